@@ -1,0 +1,78 @@
+# Helpers shared by every module's CMakeLists.
+
+# lumo_modulo(nombre SOURCES a.cpp ... [DEPENDE otro ...] [SCRIPTS])
+#   Static library lumo_<nombre>. With SCRIPTS, every src/<nombre>/scripts/*.ps1
+#   is embedded through a generated header <nombre>/scripts.hpp (see below).
+function(lumo_modulo nombre)
+  cmake_parse_arguments(M "SCRIPTS" "" "SOURCES;DEPENDE" ${ARGN})
+  add_library(lumo_${nombre} STATIC ${M_SOURCES})
+  target_link_libraries(lumo_${nombre} PUBLIC lumo_dependencias)
+  foreach(d ${M_DEPENDE})
+    target_link_libraries(lumo_${nombre} PUBLIC lumo_${d})
+  endforeach()
+  if(M_SCRIPTS)
+    lumo_incrustar_scripts(lumo_${nombre} ${nombre} ${CMAKE_CURRENT_SOURCE_DIR}/scripts)
+  endif()
+endfunction()
+
+# Embeds the .ps1 files of a folder into generated/<modulo>/scripts.hpp:
+#   namespace lumo::scripts::<modulo> { inline constexpr ps::Script <archivo>{"<modulo>/<archivo>", R"(...)"}; }
+# The text of each begins with the line "# lumo-script: <modulo>/<archivo>",
+# a PowerShell comment that lets the simulated Windows recognise the script.
+function(lumo_incrustar_scripts objetivo modulo carpeta)
+  file(GLOB ps1 CONFIGURE_DEPENDS ${carpeta}/*.ps1)
+  set(salida ${CMAKE_BINARY_DIR}/generated/${modulo}/scripts.hpp)
+  add_custom_command(
+    OUTPUT ${salida}
+    COMMAND ${CMAKE_COMMAND} -DMODULO=${modulo} -DSALIDA=${salida} -DCARPETA=${carpeta}
+            -P ${PROJECT_SOURCE_DIR}/cmake/incrustar_scripts.cmake
+    DEPENDS ${ps1} ${PROJECT_SOURCE_DIR}/cmake/incrustar_scripts.cmake
+    COMMENT "Incrustando los scripts de ${modulo}"
+    VERBATIM)
+  add_custom_target(${objetivo}_scripts DEPENDS ${salida})
+  add_dependencies(${objetivo} ${objetivo}_scripts)
+  target_include_directories(${objetivo} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+  target_sources(${objetivo} PRIVATE ${salida})
+endfunction()
+
+# lumo_prueba(nombre SOURCES ... DEPENDE ... [ETIQUETAS deterministic|entorno])
+#   One GoogleTest program per module; under the windows preset CTest runs it
+#   through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+function(lumo_prueba nombre)
+  cmake_parse_arguments(P "" "" "SOURCES;DEPENDE;ETIQUETAS" ${ARGN})
+  add_executable(prueba_${nombre} ${P_SOURCES})
+  target_link_libraries(prueba_${nombre} PRIVATE GTest::gtest GTest::gtest_main)
+  foreach(d ${P_DEPENDE})
+    target_link_libraries(prueba_${nombre} PRIVATE lumo_${d})
+  endforeach()
+  target_compile_definitions(prueba_${nombre} PRIVATE
+    LUMO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  add_test(NAME ${nombre} COMMAND prueba_${nombre})
+  if(NOT P_ETIQUETAS)
+    set(P_ETIQUETAS deterministic)
+  endif()
+  set_tests_properties(${nombre} PROPERTIES LABELS "${P_ETIQUETAS}" TIMEOUT 600)
+endfunction()
+
+# lumo_modulo_carpeta(nombre DEPENDE ...): a module made of every .cpp of its
+# folder (not of subfolders), with the scripts of scripts/ when there are any.
+function(lumo_modulo_carpeta nombre)
+  cmake_parse_arguments(M "" "" "DEPENDE" ${ARGN})
+  file(GLOB fuentes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT fuentes)
+    set(fuentes ${PROJECT_SOURCE_DIR}/cmake/vacio.cpp)
+  endif()
+  set(con_scripts "")
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/scripts)
+    set(con_scripts SCRIPTS)
+  endif()
+  lumo_modulo(${nombre} SOURCES ${fuentes} DEPENDE ${M_DEPENDE} ${con_scripts})
+endfunction()
+
+# lumo_prueba_carpeta(nombre DEPENDE ... [ETIQUETAS ...]): one test program
+# from every .cpp of the test folder.
+function(lumo_prueba_carpeta nombre)
+  cmake_parse_arguments(P "" "" "DEPENDE;ETIQUETAS" ${ARGN})
+  file(GLOB fuentes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  lumo_prueba(${nombre} SOURCES ${fuentes} DEPENDE ${P_DEPENDE} ETIQUETAS ${P_ETIQUETAS})
+endfunction()

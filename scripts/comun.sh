@@ -1,0 +1,35 @@
+# Shared by scripts/run and scripts/test: installs what is missing.
+set -euo pipefail
+RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+instalar_paquetes() {
+  local faltan=()
+  while read -r p; do
+    p="${p%%#*}"; p="${p// /}"
+    [ -z "$p" ] && continue
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
+  done < "$RAIZ/scripts/paquetes-debian.txt"
+  if [ ${#faltan[@]} -gt 0 ]; then
+    echo "Instalando: ${faltan[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+  fi
+}
+
+instalar_web() {
+  if [ -f "$RAIZ/web/package-lock.json" ]; then
+    local sello="$RAIZ/web/node_modules/.lumo-lock"
+    if [ ! -f "$sello" ] || ! cmp -s "$RAIZ/web/package-lock.json" "$sello"; then
+      (cd "$RAIZ/web" && npm ci --no-audit --no-fund)
+      cp "$RAIZ/web/package-lock.json" "$sello"
+    fi
+  fi
+}
+
+compilar() {  # compilar linux|windows [extra cmake args]
+  local preset="$1"; shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+}

@@ -1,0 +1,29 @@
+// File operations that must not leave a cut file behind.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo::plataforma {
+
+// Writes `contenido` to a temporary file in the same folder, flushes it to
+// disk and renames it over `destino`, so a crash or a full disk leaves either
+// the old file or the new one, never a cut one. Creates missing parent
+// folders. The failure text is the system's description of the error.
+[[nodiscard]] Resultado<void> escribir_atomico(const std::filesystem::path& destino,
+                                               std::string_view contenido);
+
+// Reads the whole file as bytes. Failure: the system's description.
+[[nodiscard]] Resultado<std::string> leer_archivo(const std::filesystem::path& ruta);
+
+// Appends one buffer with a single write, creating the file when missing;
+// the file is opened shared for reading, writing and deleting.
+[[nodiscard]] Resultado<void> anexar_archivo(const std::filesystem::path& ruta,
+                                             std::string_view contenido);
+
+// The system's description of the last error / of an error code.
+std::string descripcion_error(int codigo);
+
+}  // namespace lumo::plataforma

@@ -1,0 +1,46 @@
+// Child processes: pipes for standard input, output and error, an extra
+// environment, and no console window (CreateProcessW + CREATE_NO_WINDOW on
+// Windows, posix_spawn on Linux).
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo::plataforma {
+
+struct Orden {
+  std::string programa;  // a name looked up on the search path, or a path
+  std::vector<std::string> argumentos;
+  std::vector<std::pair<std::string, std::string>> entorno_extra;  // added to our own environment
+  std::string entrada;  // written whole to standard input, which is then closed
+};
+
+struct Salida {
+  std::string salida;  // all of standard output, as bytes
+  std::string error;   // all of standard error, as bytes
+  int codigo = 0;      // exit code
+};
+
+struct FalloProceso {
+  enum class Etapa { inicio, escritura, espera };
+  Etapa etapa;
+  std::string descripcion;  // the system's description of the error
+};
+
+// Runs the program, feeds it `entrada`, and waits while collecting both
+// outputs (no deadlock when the child writes a lot before reading).
+[[nodiscard]] std::expected<Salida, FalloProceso> ejecutar(const Orden& orden);
+
+// Starts a program and does not wait for it (shutdown.exe, explorer.exe ...).
+// Failure: the system's description of the error.
+[[nodiscard]] Resultado<void> lanzar_sin_esperar(const std::string& programa,
+                                                 const std::vector<std::string>& argumentos);
+
+// The program that stands for "powershell": "powershell" on Windows; on Linux
+// the simulated Windows (lumo-simulador beside our own executable). The
+// variable LUMO_POWERSHELL overrides it on both (tests use fake programs).
+std::string programa_powershell();
+
+}  // namespace lumo::plataforma

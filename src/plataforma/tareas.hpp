@@ -1,0 +1,57 @@
+// The asynchronous runtime: an Asio io_context on worker threads (the tasks)
+// and a thread pool for blocking jobs (every PowerShell run, scans).
+#pragma once
+#include <exception>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <type_traits>
+
+#include <asio.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include "plataforma/hilos.hpp"
+#include "plataforma/resultado.hpp"
+
+namespace lumo::tareas {
+
+template <class T>
+using Tarea = asio::awaitable<T>;
+
+// Started on first use; lives for the process.
+asio::io_context& contexto();
+asio::thread_pool& pool_bloqueante();
+
+// Text of a blocking job that failed (it threw).
+std::string texto_fallo_trabajo(std::exception_ptr e);
+
+// Runs `f` (which answers Resultado<T>) on the pool of blocking jobs and
+// resumes the caller on its own executor. A job that throws answers the
+// runtime's description of the failure (texto_fallo_trabajo) and is not logged.
+template <class F>
+auto bloqueante(F f) -> Tarea<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  auto ejecutor = co_await asio::this_coro::executor;
+  try {
+    co_return co_await asio::co_spawn(
+        pool_bloqueante(), [f = std::move(f)]() mutable -> Tarea<R> { co_return f(); },
+        asio::bind_executor(ejecutor, asio::use_awaitable));
+  } catch (...) {
+    co_return R(std::unexpect, texto_fallo_trabajo(std::current_exception()));
+  }
+}
+
+// Starts a task on the runtime and does not wait for it. What escapes the task
+// is reported as a panic.
+void lanzar(Tarea<void> tarea, std::source_location donde = std::source_location::current());
+
+// Runs a task to its end from a thread outside the runtime (tests, start-up).
+template <class T>
+T esperar(Tarea<T> tarea) {
+  auto futuro = asio::co_spawn(contexto(), std::move(tarea), asio::use_future);
+  return futuro.get();
+}
+
+}  // namespace lumo::tareas
