@@ -1,0 +1,98 @@
+// The window host: the application handle that the program's routines receive.
+//
+// One host per process. Its event loop runs on the main thread and owns the
+// windows and the tray; every method may be called from any thread (the host
+// posts window operations to its loop). Linux: GTK 3 + WebKitGTK 4.1, Ayatana
+// AppIndicator, libnotify. Windows: WebView2 (its seam lives in windows/host).
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo::plataforma {
+
+struct DefinicionVentana {
+  std::string etiqueta;  // "main", "superposicion"
+  std::string pagina;    // path inside the embedded assets, e.g. "index.html"
+  std::string titulo;
+  int ancho = 800, alto = 600;
+  int ancho_minimo = 0, alto_minimo = 0;
+  bool visible = false;  // created hidden unless true
+  // Overlay windows: transparent, always on top, no focus, no taskbar entry,
+  // mouse input passes through.
+  bool superpuesta = false;
+};
+
+struct ItemMenu {
+  std::string id;        // empty for a separator
+  std::string etiqueta;
+};
+
+struct DefinicionBandeja {
+  std::string id;        // "principal"
+  std::string descripcion;  // tooltip
+  std::vector<ItemMenu> menu;
+  bool menu_con_clic_izquierdo = false;
+  bool con_icono = true;  // the default window icon, when the program has one
+};
+
+enum class EventoBandeja { clic_izquierdo_soltado, clic_izquierdo_pulsado, clic_derecho, doble_clic, entrar, mover, salir };
+
+enum class EventoVentana { pedido_cerrar, enfocada, desenfocada, otro };
+
+// One request from a page: a command by name with its JSON arguments. The
+// answer goes back through `responder`, exactly once, from any thread.
+struct Peticion {
+  std::string ventana;  // label of the calling window
+  std::string comando;
+  Json argumentos;      // always an object
+  std::function<void(Resultado<Json>)> responder;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Windows.
+  virtual bool existe_ventana(const std::string& etiqueta) = 0;
+  virtual Resultado<void> ventana_mostrar(const std::string& etiqueta) = 0;
+  virtual Resultado<void> ventana_ocultar(const std::string& etiqueta) = 0;
+  virtual Resultado<void> ventana_restaurar(const std::string& etiqueta) = 0;  // from minimised
+  virtual Resultado<void> ventana_enfocar(const std::string& etiqueta) = 0;
+  virtual Resultado<bool> ventana_visible(const std::string& etiqueta) = 0;
+  virtual Resultado<bool> ventana_minimizada(const std::string& etiqueta) = 0;
+  virtual Resultado<bool> ventana_enfocada(const std::string& etiqueta) = 0;
+  virtual Resultado<void> crear_ventana(const DefinicionVentana& def) = 0;
+
+  // Events to the pages: to one window by label.
+  virtual void emitir(const std::string& etiqueta, const std::string& evento, const Json& payload) = 0;
+  // To every window.
+  virtual void emitir_todas(const std::string& evento, const Json& payload) = 0;
+
+  // Tray.
+  virtual Resultado<void> crear_bandeja(const DefinicionBandeja& def,
+                                        std::function<void(const std::string& id)> al_menu,
+                                        std::function<void(EventoBandeja)> al_clic) = 0;
+
+  // Desktop notification (failures are the caller's to ignore).
+  virtual Resultado<void> notificar(const std::string& titulo, const std::string& cuerpo) = 0;
+
+  // Opens a folder, file or web address in the desktop's own program.
+  virtual Resultado<void> abrir(const std::string& destino) = 0;
+
+  // Ends the event loop; the exit event is delivered, then the process ends
+  // with `codigo`.
+  virtual void salir(int codigo) = 0;
+
+  // Runs `f` on the event-loop thread.
+  virtual void en_hilo_principal(std::function<void()> f) = 0;
+
+  // The program's command-line arguments, the program path first.
+  virtual const std::vector<std::string>& argumentos() const = 0;
+};
+
+}  // namespace lumo::plataforma
