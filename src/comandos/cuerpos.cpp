@@ -1,0 +1,48 @@
+#include "comandos/cuerpos.hpp"
+
+#include "comandos/enlaces.hpp"
+#include "plataforma/tiempo.hpp"
+
+namespace lumo {
+
+std::uint64_t pc_arranque_calcular(std::uint64_t ahora_ms, std::uint64_t tick_ms) {
+  const std::uint64_t ahora = ahora_ms / 1000, desde = tick_ms / 1000;
+  return ahora < desde ? 0 : ahora - desde;
+}
+
+std::uint64_t pc_arranque() { return pc_arranque_calcular(plataforma::ahora_ms(), plataforma::tick_ms()); }
+
+std::atomic<bool>& superposicion_soltada() {
+  static std::atomic<bool> soltada{false};
+  return soltada;
+}
+
+void soltar_medidores() {
+  superposicion_soltada().store(true);
+  // The overlay's own PresentMon child and the frame-rate meter are not part
+  // of this build, so there is nothing else running to end.
+}
+
+std::atomic<std::uint64_t>& conexion_generacion() {
+  static std::atomic<std::uint64_t> generacion{0};
+  return generacion;
+}
+
+void conexion_parar() { conexion_generacion().fetch_add(1); }
+
+namespace comandos {
+
+Resultado<Json> e_pc_arranque(plataforma::Host&, const Argumentos&) { return Json(pc_arranque()); }
+
+Resultado<Json> e_soltar_medidores(plataforma::Host&, const Argumentos&) {
+  soltar_medidores();
+  return Json(nullptr);
+}
+
+Resultado<Json> e_conexion_parar(plataforma::Host&, const Argumentos&) {
+  conexion_parar();
+  return Json(nullptr);
+}
+
+}  // namespace comandos
+}  // namespace lumo
