@@ -1,0 +1,229 @@
+// Child processes on Linux: posix_spawnp with three pipes; both outputs are
+// drained with poll() while standard input is written, so a child that writes
+// a lot before it reads cannot deadlock us.
+#include "plataforma/proceso.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/rutas.hpp"
+#include "plataforma/tiempo.hpp"
+
+extern char** environ;
+
+#ifndef LUMO_SIMULADOR_COMPILADO
+#define LUMO_SIMULADOR_COMPILADO "lumo-simulador"
+#endif
+
+namespace lumo::plataforma {
+namespace {
+
+std::string texto_errno(int e) { return std::strerror(e); }
+
+struct Tubo {
+  int fd[2] = {-1, -1};
+  ~Tubo() { cerrar(0), cerrar(1); }
+  void cerrar(int i) {
+    if (fd[i] >= 0) ::close(fd[i]);
+    fd[i] = -1;
+  }
+};
+
+// Our environment with `extra` added; an extra replaces a variable of the same name.
+std::vector<std::string> entorno_con(const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::string> salida;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view var(*e);
+    std::string_view nombre = var.substr(0, var.find('='));
+    bool reemplazada = false;
+    for (const auto& [n, v] : extra)
+      if (n == nombre) reemplazada = true;
+    if (!reemplazada) salida.emplace_back(var);
+  }
+  for (const auto& [n, v] : extra) salida.push_back(n + "=" + v);
+  return salida;
+}
+
+std::vector<char*> punteros(std::vector<std::string>& textos) {
+  std::vector<char*> p;
+  for (auto& t : textos) p.push_back(t.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// A write to a pipe whose reader left raises SIGPIPE; keep it pending on this
+// thread only (the write answers EPIPE) and drop it afterwards.
+class SinSigpipe {
+ public:
+  SinSigpipe() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGPIPE);
+    sigset_t pendientes;
+    sigpending(&pendientes);
+    ya_pendiente_ = sigismember(&pendientes, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &s, &anterior_);
+  }
+  ~SinSigpipe() {
+    if (!ya_pendiente_) {
+      sigset_t s;
+      sigemptyset(&s);
+      sigaddset(&s, SIGPIPE);
+      timespec cero{0, 0};
+      while (sigtimedwait(&s, nullptr, &cero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &anterior_, nullptr);
+  }
+
+ private:
+  sigset_t anterior_{};
+  bool ya_pendiente_ = false;
+};
+
+}  // namespace
+
+std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
+  using E = FalloProceso::Etapa;
+  Tubo entrada, salida, error;
+  for (Tubo* t : {&entrada, &salida, &error})
+    if (::pipe2(t->fd, O_CLOEXEC) != 0) return std::unexpected(FalloProceso{E::inicio, texto_errno(errno)});
+
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, entrada.fd[0], 0);
+  posix_spawn_file_actions_adddup2(&acciones, salida.fd[1], 1);
+  posix_spawn_file_actions_adddup2(&acciones, error.fd[1], 2);
+
+  std::vector<std::string> args{orden.programa};
+  args.insert(args.end(), orden.argumentos.begin(), orden.argumentos.end());
+  auto argv = punteros(args);
+  auto vars = entorno_con(orden.entorno_extra);
+  auto envp = punteros(vars);
+
+  pid_t pid = -1;
+  int r = ::posix_spawnp(&pid, orden.programa.c_str(), &acciones, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&acciones);
+  if (r != 0) return std::unexpected(FalloProceso{E::inicio, texto_errno(r)});
+  entrada.cerrar(0), salida.cerrar(1), error.cerrar(1);
+
+  Salida resultado;
+  std::optional<FalloProceso> fallo_escritura;
+  {
+    SinSigpipe sin_sigpipe;
+    ::fcntl(entrada.fd[1], F_SETFL, ::fcntl(entrada.fd[1], F_GETFL) | O_NONBLOCK);
+    std::size_t escrito = 0;
+    if (orden.entrada.empty()) entrada.cerrar(1);
+    while (entrada.fd[1] >= 0 || salida.fd[0] >= 0 || error.fd[0] >= 0) {
+      pollfd fds[3] = {{entrada.fd[1], POLLOUT, 0}, {salida.fd[0], POLLIN, 0}, {error.fd[0], POLLIN, 0}};
+      if (::poll(fds, 3, -1) < 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::unexpected(FalloProceso{E::espera, texto_errno(e)});
+      }
+      if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
+        ssize_t n = ::write(entrada.fd[1], orden.entrada.data() + escrito, orden.entrada.size() - escrito);
+        if (n > 0) escrito += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          fallo_escritura = FalloProceso{E::escritura, texto_errno(errno)};
+          entrada.cerrar(1);
+        } else if (escrito == orden.entrada.size()) {
+          entrada.cerrar(1);
+        }
+      }
+      for (int i = 1; i < 3; ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
+        Tubo& t = i == 1 ? salida : error;
+        std::string& destino = i == 1 ? resultado.salida : resultado.error;
+        char buf[65536];
+        ssize_t n = ::read(t.fd[0], buf, sizeof buf);
+        if (n > 0) destino.append(buf, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN)) t.cerrar(0);
+      }
+    }
+  }
+
+  int estado = 0;
+  while (::waitpid(pid, &estado, 0) < 0) {
+    if (errno == EINTR) continue;
+    return std::unexpected(FalloProceso{E::espera, texto_errno(errno)});
+  }
+  if (fallo_escritura) return std::unexpected(*fallo_escritura);
+  resultado.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+  return resultado;
+}
+
+namespace {
+
+// The Windows programs that the program starts are not here: starting one is
+// recorded in the simulated Windows, where tests and the user can see it.
+bool es_programa_de_windows(const std::string& programa) {
+  std::string base = std::filesystem::path(programa).filename().string();
+  for (char& c : base)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (base.ends_with(".exe")) base.resize(base.size() - 4);
+  return base == "explorer" || base == "shutdown" || base == "rstrui";
+}
+
+Resultado<void> registrar_lanzado(const std::string& programa, const std::vector<std::string>& argumentos) {
+  auto cerrojo = simulado::bloquear();
+  if (!cerrojo) return fallo(cerrojo.error());
+  auto estado = simulado::cargar();
+  if (!estado) return fallo(estado.error());
+  Json& lanzados = simulado::area(*estado, "lanzados", Json::array());
+  if (!lanzados.is_array()) lanzados = Json::array();
+  lanzados.push_back({{"programa", programa}, {"argumentos", argumentos}, {"ms", ahora_ms()}});
+  return simulado::guardar(*estado);
+}
+
+Resultado<void> lanzar_real(const std::string& programa, const std::vector<std::string>& argumentos) {
+  std::vector<std::string> args{programa};
+  args.insert(args.end(), argumentos.begin(), argumentos.end());
+  auto argv = punteros(args);
+  pid_t pid = -1;
+  int r = ::posix_spawnp(&pid, programa.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (r != 0) return fallo(texto_errno(r));
+  // Reap it when it ends so it does not stay a zombie.
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  return {};
+}
+
+}  // namespace
+
+Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vector<std::string>& argumentos) {
+  if (!es_programa_de_windows(programa)) return lanzar_real(programa, argumentos);
+  if (auto r = registrar_lanzado(programa, argumentos); !r) return r;
+  // Optionally open a real folder given to explorer.exe in this desktop's file manager.
+  const char* real = std::getenv("LUMO_ABRIR_REAL");
+  if (real && std::string_view(real) == "1" && argumentos.size() == 1 &&
+      std::filesystem::path(programa).stem() == "explorer") {
+    std::error_code ec;
+    if (std::filesystem::is_directory(argumentos[0], ec)) return lanzar_real("xdg-open", argumentos);
+  }
+  return {};
+}
+
+std::string programa_powershell() {
+  if (const char* v = std::getenv("LUMO_POWERSHELL"); v && *v) return v;
+  if (auto propio = programa_propio()) {
+    std::error_code ec;
+    auto junto = propio->parent_path() / "lumo-simulador";
+    if (std::filesystem::is_regular_file(junto, ec)) return junto.string();
+  }
+  return LUMO_SIMULADOR_COMPILADO;
+}
+
+}  // namespace lumo::plataforma

@@ -1,0 +1,206 @@
+// The PowerShell runner.
+#include "ps/ps.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "plataforma/proceso.hpp"
+#include "ps/scripts.hpp"
+#include "registro/registro.hpp"
+
+namespace lumo {
+namespace {
+
+constexpr std::string_view TRAMPA =
+    "catch { [pscustomobject]@{ __error = $_.Exception.Message } | ConvertTo-Json -Compress }";
+
+// Reads all of standard input as UTF-8 and runs it as one script block.
+constexpr std::string_view LECTOR =
+    "$t = (New-Object IO.StreamReader([Console]::OpenStandardInput(), [Text.Encoding]::UTF8)).ReadToEnd(); "
+    "& ([scriptblock]::Create($t))";
+
+// Deeper answers than this are refused before parsing; no stored script
+// answers more than a few levels.
+constexpr int MAX_ANIDAMIENTO = 256;
+
+// UTF-8 with every invalid sequence replaced by U+FFFD (one per maximal
+// invalid subpart, as the Unicode standard recommends).
+std::string utf8_saneado(std::string_view b) {
+  std::string s;
+  s.reserve(b.size());
+  constexpr std::string_view REEMPLAZO = "\xEF\xBF\xBD";
+  std::size_t i = 0;
+  while (i < b.size()) {
+    auto c = static_cast<unsigned char>(b[i]);
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    int largo = 0;
+    unsigned char min2 = 0x80, max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) largo = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      largo = 3;
+      if (c == 0xE0) min2 = 0xA0;
+      if (c == 0xED) max2 = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      largo = 4;
+      if (c == 0xF0) min2 = 0x90;
+      if (c == 0xF4) max2 = 0x8F;
+    }
+    if (largo == 0) {
+      s += REEMPLAZO;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool valida = true;
+    for (int k = 1; k < largo; ++k, ++j) {
+      if (j >= b.size()) {
+        valida = false;
+        break;
+      }
+      auto d = static_cast<unsigned char>(b[j]);
+      unsigned char lo = k == 1 ? min2 : 0x80, hi = k == 1 ? max2 : 0xBF;
+      if (d < lo || d > hi) {
+        valida = false;
+        break;
+      }
+    }
+    if (valida) s.append(b.substr(i, static_cast<std::size_t>(largo)));
+    else s += REEMPLAZO;
+    i = j;
+  }
+  return s;
+}
+
+bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view recortar(std::string_view s) {
+  while (!s.empty() && es_blanco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && es_blanco(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Nesting depth of a JSON text, not counting brackets inside strings.
+int anidamiento(std::string_view t) {
+  int nivel = 0, maximo = 0;
+  bool en_texto = false, escape = false;
+  for (char c : t) {
+    if (en_texto) {
+      if (escape) escape = false;
+      else if (c == '\\') escape = true;
+      else if (c == '"') en_texto = false;
+    } else if (c == '"') en_texto = true;
+    else if (c == '[' || c == '{') maximo = std::max(maximo, ++nivel);
+    else if (c == ']' || c == '}') --nivel;
+  }
+  return maximo;
+}
+
+Resultado<Json> interpretar(std::string_view bytes) {
+  std::string texto = utf8_saneado(bytes);
+  auto inicio = texto.find_first_of("[{");
+  if (inicio == std::string::npos) return fallo("Windows no devolvió respuesta.");
+  std::string_view json = recortar(std::string_view(texto).substr(inicio));
+  if (anidamiento(json) > MAX_ANIDAMIENTO)
+    return fallo("Respuesta inesperada de Windows: la respuesta tiene más de " + std::to_string(MAX_ANIDAMIENTO) +
+                 " niveles de anidamiento.");
+  Json valor;
+  try {
+    valor = Json::parse(json);  // exactly one value: anything after it is an error
+  } catch (const Json::exception& e) {
+    return fallo(std::string("Respuesta inesperada de Windows: ") + e.what());
+  }
+  if (valor.is_object())
+    if (auto it = valor.find("__error"); it != valor.end() && it->is_string()) return fallo(it->get<std::string>());
+  return valor;
+}
+
+std::string_view solo_archivo(std::string_view ruta) {
+  auto barra = ruta.find_last_of("/\\");
+  return barra == std::string_view::npos ? ruta : ruta.substr(barra + 1);
+}
+
+Resultado<Json> correr(std::string_view script, const std::optional<Json>& arg) {
+  plataforma::Orden orden;
+  orden.programa = plataforma::programa_powershell();
+  orden.argumentos = {"-NoProfile", "-NonInteractive", "-Command", std::string(LECTOR)};
+  orden.entorno_extra = {{"PSExecutionPolicyPreference", "RemoteSigned"}};
+  if (arg) orden.entorno_extra.emplace_back("LUMO_ARG", arg->dump(-1, ' ', false, Json::error_handler_t::replace));
+  orden.entrada = ps_texto_completo(script);
+
+  auto salida = plataforma::ejecutar(orden);
+  if (!salida) {
+    using E = plataforma::FalloProceso::Etapa;
+    const auto& f = salida.error();
+    return fallo((f.etapa == E::escritura ? "No se pudo preparar la consulta: " : "No se pudo abrir PowerShell: ") +
+                 f.descripcion);
+  }
+  return interpretar(salida->salida);
+}
+
+}  // namespace
+
+std::string_view ps_prologo() {
+  // The stored text begins with its "# lumo-script" line; the prologue is
+  // what follows it (it begins and ends with a line feed).
+  static const std::string_view prologo = [] {
+    std::string_view t = scripts::ps::prologo.texto;
+    return t.substr(t.find('\n') + 1);
+  }();
+  return prologo;
+}
+
+std::string ps_texto_completo(std::string_view script) {
+  std::string t;
+  t.reserve(ps_prologo().size() + script.size() + TRAMPA.size() + 16);
+  t += ps_prologo();
+  t += "\ntry {\n";
+  t += script;
+  t += "\n} ";
+  t += TRAMPA;
+  return t;
+}
+
+Resultado<Json> ps_ejecutar(std::string_view script, const std::optional<Json>& arg, std::source_location donde) {
+  auto r = correr(script, arg);
+  if (!r) {
+    std::string origen = "ps (" + std::string(solo_archivo(donde.file_name())) + ":" + std::to_string(donde.line()) + ")";
+    registro_escribir("ERROR", origen, r.error());
+  }
+  return r;
+}
+
+Resultado<Json> ps_ejecutar(const ps::Script& script, const std::optional<Json>& arg, std::source_location donde) {
+  return ps_ejecutar(script.texto, arg, donde);
+}
+
+tareas::Tarea<Resultado<Json>> ps_ejecutar_async(std::string script, std::optional<Json> arg,
+                                                 std::source_location donde) {
+  co_return co_await tareas::bloqueante(
+      [script = std::move(script), arg = std::move(arg), donde] { return ps_ejecutar(script, arg, donde); });
+}
+
+tareas::Tarea<Resultado<Json>> ps_ejecutar_async(const ps::Script& script, std::optional<Json> arg,
+                                                 std::source_location donde) {
+  return ps_ejecutar_async(std::string(script.texto), std::move(arg), donde);
+}
+
+bool ps_es_admin() {
+  // 0 empty, 1 false, 2 true. Concurrent first calls may each run the
+  // script; the first stored answer wins.
+  static std::atomic<int> cache{0};
+  if (int v = cache.load(); v != 0) return v == 2;
+  auto r = ps_ejecutar(scripts::ps::es_admin);
+  if (!r || !r->is_object()) return false;
+  auto it = r->find("admin");
+  if (it == r->end() || !it->is_boolean()) return false;
+  int esperado = 0;
+  cache.compare_exchange_strong(esperado, it->get<bool>() ? 2 : 1);
+  return cache.load() == 2;
+}
+
+}  // namespace lumo
