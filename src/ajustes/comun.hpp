@@ -1,0 +1,31 @@
+// Small pieces the tweak branches share.
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo {
+
+inline constexpr std::string_view TEXTO_NO_ADMIN = "Abrí la aplicación como administrador.";
+inline constexpr std::string_view TEXTO_VALOR_NO_PERMITIDO = "Valor no permitido.";
+
+// Fails with TEXTO_NO_ADMIN when the program does not run elevated.
+[[nodiscard]] Resultado<void> ajustes_exigir_admin();
+
+// The first element that is an object whose member `id` is a text equal to `id`.
+inline std::optional<Json> buscar_por_id(const Json::array_t& lista, std::string_view id) {
+  for (const Json& e : lista) {
+    if (!e.is_object()) continue;
+    auto it = e.find("id");
+    if (it != e.end() && it->is_string() && it->get_ref<const std::string&>() == id) return e;
+  }
+  return std::nullopt;
+}
+
+// A reading that failed inside an answer that gathers many: {error: true, motivo}.
+inline Json ajustes_error_item(std::string_view motivo) {
+  return Json{{"error", true}, {"motivo", std::string(motivo)}};
+}
+
+}  // namespace lumo

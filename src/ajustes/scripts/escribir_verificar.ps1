@@ -1,0 +1,1 @@
+Escribir $arg.spec $arg.valor; $real = Leer $arg.spec; if ($real.existe -ne $arg.valor.existe -or ($real.existe -and [string]$real.valor -ne [string]$arg.valor.valor)) { throw 'Windows no conservó el valor solicitado.' }; @{ok=$true} | ConvertTo-Json

@@ -1,0 +1,1 @@
+Leer $arg | ConvertTo-Json -Compress
