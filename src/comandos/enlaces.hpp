@@ -57,4 +57,13 @@ Resultado<Json> e_pc_arranque(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_soltar_medidores(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_conexion_parar(plataforma::Host&, const Argumentos&);
 
+// ---- application core (enlaces_app.cpp)
+tareas::Tarea<Resultado<Json>> e_inicio_windows_estado(plataforma::Host&, Argumentos);
+tareas::Tarea<Resultado<Json>> e_inicio_windows_configurar(plataforma::Host&, Argumentos);
+tareas::Tarea<Resultado<Json>> e_es_admin(plataforma::Host&, Argumentos);
+Resultado<Json> e_pc_reiniciar(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_abrir_restaurar_sistema(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_steam_cuenta(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_competitivo_avisar_reporte(plataforma::Host&, const Argumentos&);
+
 }  // namespace lumo::comandos
