@@ -1,0 +1,235 @@
+// Child processes on Windows: CreateProcessW without a console window, three
+// inherited pipe ends (and only those), an environment block of our own
+// variables plus the extras, and one reader thread per output so that a child
+// writing a lot before it reads its input cannot deadlock us.
+#include "plataforma/proceso.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwctype>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace lumo::plataforma {
+namespace {
+
+std::wstring a_utf16(std::string_view s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string a_utf8(std::wstring_view w) {
+  if (w.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::string descripcion(DWORD codigo) {
+  wchar_t* texto = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+  std::wstring w = n && texto ? std::wstring(texto, n) : L"";
+  if (texto) LocalFree(texto);
+  while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ' || w.back() == L'.')) w.pop_back();
+  if (w.empty()) return "error " + std::to_string(codigo);
+  return a_utf8(w) + ".";
+}
+
+struct Manija {
+  HANDLE h = nullptr;
+  Manija() = default;
+  explicit Manija(HANDLE x) : h(x) {}
+  Manija(const Manija&) = delete;
+  Manija& operator=(const Manija&) = delete;
+  ~Manija() { cerrar(); }
+  void cerrar() {
+    if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    h = nullptr;
+  }
+};
+
+// One argument quoted so that CommandLineToArgvW / the MSVCRT parser read it back.
+void citar(std::wstring& linea, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    linea += arg;
+    return;
+  }
+  linea += L'"';
+  std::size_t barras = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++barras;
+      continue;
+    }
+    if (c == L'"') linea.append(barras * 2 + 1, L'\\');
+    else linea.append(barras, L'\\');
+    barras = 0;
+    linea += c;
+  }
+  linea.append(barras * 2, L'\\');  // before the closing quote
+  linea += L'"';
+}
+
+std::wstring linea_de_ordenes(const std::string& programa, const std::vector<std::string>& argumentos) {
+  std::wstring linea;
+  citar(linea, a_utf16(programa));
+  for (const auto& a : argumentos) {
+    linea += L' ';
+    citar(linea, a_utf16(a));
+  }
+  return linea;
+}
+
+std::wstring mayusculas(std::wstring s) {
+  for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));
+  return s;
+}
+
+// Our environment plus the extras (which replace variables of the same name,
+// compared without case as Windows does), sorted as CreateProcessW expects.
+std::wstring bloque_de_entorno(const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::map<std::wstring, std::wstring> vars;  // upper-case name -> "Name=value"
+  if (wchar_t* bloque = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = bloque; *p; p += wcslen(p) + 1) {
+      std::wstring var(p);
+      // "=C:=C:\dir" entries keep their leading '='.
+      auto igual = var.find(L'=', 1);
+      vars[mayusculas(var.substr(0, igual))] = var;
+    }
+    FreeEnvironmentStringsW(bloque);
+  }
+  for (const auto& [n, v] : extra) {
+    std::wstring nombre = a_utf16(n);
+    vars[mayusculas(nombre)] = nombre + L"=" + a_utf16(v);
+  }
+  std::wstring salida;
+  for (const auto& [clave, var] : vars) {
+    salida += var;
+    salida += L'\0';
+  }
+  if (vars.empty()) salida += L'\0';
+  salida += L'\0';
+  return salida;
+}
+
+bool crear_tubo(Manija& lectura, Manija& escritura) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE l = nullptr, e = nullptr;
+  if (!CreatePipe(&l, &e, &sa, 0)) return false;
+  lectura.h = l;
+  escritura.h = e;
+  return true;
+}
+
+// Starts the process with only `heredadas` inherited. Answers the error code or 0.
+DWORD crear_proceso(const std::string& programa, const std::vector<std::string>& argumentos,
+                    const std::vector<std::pair<std::string, std::string>>& extra, HANDLE entrada, HANDLE salida,
+                    HANDLE error, PROCESS_INFORMATION& pi) {
+  std::wstring linea = linea_de_ordenes(programa, argumentos);
+  std::wstring entorno = bloque_de_entorno(extra);
+  bool con_tubos = entrada != nullptr;
+
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  std::unique_ptr<char[]> lista;
+  HANDLE heredadas[3] = {entrada, salida, error};
+  if (con_tubos) {
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = entrada;
+    si.StartupInfo.hStdOutput = salida;
+    si.StartupInfo.hStdError = error;
+    SIZE_T tam = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &tam);
+    lista = std::make_unique<char[]>(tam);
+    si.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(lista.get());
+    if (!InitializeProcThreadAttributeList(si.lpAttributeList, 1, 0, &tam)) return GetLastError();
+    if (!UpdateProcThreadAttribute(si.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredadas,
+                                   sizeof heredadas, nullptr, nullptr)) {
+      DWORD e = GetLastError();
+      DeleteProcThreadAttributeList(si.lpAttributeList);
+      return e;
+    }
+  }
+  DWORD banderas = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (con_tubos ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  BOOL ok = CreateProcessW(nullptr, linea.data(), nullptr, nullptr, con_tubos ? TRUE : FALSE, banderas,
+                           entorno.data(), nullptr, &si.StartupInfo, &pi);
+  DWORD e = ok ? 0 : GetLastError();
+  if (con_tubos) DeleteProcThreadAttributeList(si.lpAttributeList);
+  return e;
+}
+
+}  // namespace
+
+std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
+  using E = FalloProceso::Etapa;
+  Manija entrada_l, entrada_e, salida_l, salida_e, error_l, error_e;
+  if (!crear_tubo(entrada_l, entrada_e) || !crear_tubo(salida_l, salida_e) || !crear_tubo(error_l, error_e))
+    return std::unexpected(FalloProceso{E::inicio, descripcion(GetLastError())});
+  // Our own ends stay out of the child.
+  for (HANDLE h : {entrada_e.h, salida_l.h, error_l.h}) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+
+  PROCESS_INFORMATION pi{};
+  if (DWORD e = crear_proceso(orden.programa, orden.argumentos, orden.entorno_extra, entrada_l.h, salida_e.h,
+                              error_e.h, pi))
+    return std::unexpected(FalloProceso{E::inicio, descripcion(e)});
+  Manija proceso(pi.hProcess), hilo(pi.hThread);
+  entrada_l.cerrar(), salida_e.cerrar(), error_e.cerrar();
+
+  Salida resultado;
+  auto leer_todo = [](HANDLE h, std::string& destino) {
+    char buf[65536];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) destino.append(buf, n);
+  };
+  std::thread lector_salida(leer_todo, salida_l.h, std::ref(resultado.salida));
+  std::thread lector_error(leer_todo, error_l.h, std::ref(resultado.error));
+
+  std::optional<FalloProceso> fallo_escritura;
+  std::size_t escrito = 0;
+  while (escrito < orden.entrada.size()) {
+    DWORD n = 0;
+    DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(orden.entrada.size() - escrito, 1 << 20));
+    if (!WriteFile(entrada_e.h, orden.entrada.data() + escrito, pedir, &n, nullptr)) {
+      fallo_escritura = FalloProceso{E::escritura, descripcion(GetLastError())};
+      break;
+    }
+    escrito += n;
+  }
+  entrada_e.cerrar();
+
+  DWORD espera = WaitForSingleObject(proceso.h, INFINITE);
+  DWORD error_espera = espera == WAIT_FAILED ? GetLastError() : 0;
+  if (espera != WAIT_OBJECT_0) TerminateProcess(proceso.h, 1);
+  // The readers end when the child and whatever it started close the pipes.
+  lector_salida.join();
+  lector_error.join();
+  if (espera != WAIT_OBJECT_0) return std::unexpected(FalloProceso{E::espera, descripcion(error_espera)});
+  if (fallo_escritura) return std::unexpected(*fallo_escritura);
+  DWORD codigo = 0;
+  if (!GetExitCodeProcess(proceso.h, &codigo)) return std::unexpected(FalloProceso{E::espera, descripcion(GetLastError())});
+  resultado.codigo = static_cast<int>(codigo);
+  return resultado;
+}
+
+Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vector<std::string>& argumentos) {
+  PROCESS_INFORMATION pi{};
+  if (DWORD e = crear_proceso(programa, argumentos, {}, nullptr, nullptr, nullptr, pi)) return fallo(descripcion(e));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return {};
+}
+
+std::string programa_powershell() {
+  if (const wchar_t* v = _wgetenv(L"LUMO_POWERSHELL"); v && *v) return a_utf8(v);
+  return "powershell";
+}
+
+}  // namespace lumo::plataforma
