@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plataforma/resultado.hpp"
@@ -94,5 +95,58 @@ class Host {
   // The program's command-line arguments, the program path first.
   virtual const std::vector<std::string>& argumentos() const = 0;
 };
+
+// Events of the host's own event loop.
+enum class EventoEjecucion {
+  listo,           // the loop runs; windows created, set-up done
+  salida_pedida,   // salir() was asked for; the loop is about to end
+  salida,          // the last event: delivered after the loop decided to end
+};
+
+// One file of the interface, as the page asks for it (`ruta` begins with "/").
+struct Recurso {
+  std::string contenido;  // the bytes, decompressed
+  std::string tipo;       // content type
+};
+
+// What the host is built with. Every handler runs on the event-loop thread.
+struct ConfiguracionHost {
+  std::string nombre;  // product name (notifications, the tray's fallback title)
+  std::string id;      // application id: names the single-instance channel
+  std::vector<DefinicionVentana> ventanas;  // created hidden when the loop is ready
+  // Picture of the program's icon (PNG bytes); empty for none.
+  std::string icono_png;
+  // Another start of the program, with its arguments and working directory;
+  // that second process ends with code 0 right after handing them over.
+  std::function<void(Host&, std::vector<std::string> argumentos, std::string directorio)>
+      segunda_instancia;
+  // A command from a page; false = not a command (the host answers the
+  // not-found text "command <name> not found").
+  std::function<bool(Host&, Peticion)> al_invocar;
+  // Every event of every window; answering true prevents the default (a
+  // close request is then not carried out).
+  std::function<bool(Host&, const std::string& etiqueta, EventoVentana)> al_evento_ventana;
+  // Runs once when the loop is ready, after the windows were created and
+  // before any other event. A failure aborts start-up.
+  std::function<Resultado<void>(Host&)> preparar;
+  // The interface's files. Nothing answers an empty page that says so.
+  std::function<std::optional<Recurso>(std::string_view ruta)> recurso;
+};
+
+// A built host, ready to run its loop.
+class Aplicacion {
+ public:
+  virtual ~Aplicacion() = default;
+  // Runs the event loop on the calling thread (the main one) until salir();
+  // `al_evento` gets every loop event. Answers the process exit code; a
+  // failed `preparar` answers the failure (the caller ends with 101).
+  [[nodiscard]] virtual Resultado<int> ejecutar(std::function<void(Host&, EventoEjecucion)> al_evento) = 0;
+};
+
+// Builds the host. When another instance of the program already runs, this
+// hands it the arguments and answers an application whose run ends at once
+// with code 0. Failure: a Spanish text (no display, no window system).
+[[nodiscard]] Resultado<std::unique_ptr<Aplicacion>> host_construir(ConfiguracionHost config,
+                                                                   std::vector<std::string> argumentos);
 
 }  // namespace lumo::plataforma

@@ -1,0 +1,71 @@
+#include "plataforma/linux/host/puente.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace lumo::plataforma::linux_host {
+
+namespace {
+
+std::string json(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string minusculas(std::string_view s) {
+  std::string r(s);
+  std::ranges::transform(r, r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return r;
+}
+
+}  // namespace
+
+std::string js_inicio(std::string_view etiqueta) {
+  return "window.__LUMO__ = Object.freeze({ ventana: " + json(std::string(etiqueta)) + " });";
+}
+
+std::string js_responder(const Json& id, bool ok, const Json& valor) {
+  return "window.__lumoPuente && window.__lumoPuente.responder(" + json(id) + ", " + (ok ? "true" : "false") +
+         ", " + json(valor) + ");";
+}
+
+std::string js_evento(std::string_view nombre, const Json& payload) {
+  return "window.__lumoPuente && window.__lumoPuente.evento(" + json(std::string(nombre)) + ", " + json(payload) +
+         ");";
+}
+
+bool uri_propia(std::string_view uri) {
+  const std::string base = std::string(ORIGEN);
+  if (uri.size() < base.size() || minusculas(uri.substr(0, base.size())) != base) return false;
+  // "lumo://app" exactly, or followed by the path, query or fragment: not
+  // "lumo://app.otro" nor "lumo://app:80".
+  return uri.size() == base.size() || uri[base.size()] == '/' || uri[base.size()] == '?' ||
+         uri[base.size()] == '#';
+}
+
+std::optional<std::string> ruta_de_uri(std::string_view uri) {
+  if (!uri_propia(uri)) return std::nullopt;
+  std::string_view resto = uri.substr(ORIGEN.size());
+  auto corte = resto.find_first_of("?#");
+  if (corte != std::string_view::npos) resto = resto.substr(0, corte);
+  if (resto.empty()) return std::string("/");
+  return std::string(resto);
+}
+
+Resultado<ClaseDestino> destino_clasificar(std::string_view destino, bool con_archivos) {
+  const std::string d = minusculas(destino);
+  const bool web = (d.starts_with("http://") && d.size() > 7) || (d.starts_with("https://") && d.size() > 8);
+  if (web) {
+    // No spaces or control characters: the address goes whole to the desktop.
+    for (unsigned char c : destino)
+      if (c <= ' ' || c == 0x7f) return fallo("La dirección no es válida.");
+    return ClaseDestino::web;
+  }
+  std::filesystem::path p{std::string(destino)};
+  if (!p.is_absolute()) return fallo("Solo se pueden abrir carpetas o direcciones web (http o https).");
+  std::error_code ec;
+  if (std::filesystem::is_directory(p, ec)) return ClaseDestino::carpeta;
+  if (con_archivos && std::filesystem::is_regular_file(p, ec)) return ClaseDestino::archivo;
+  if (!std::filesystem::exists(p, ec)) return fallo("No existe " + std::string(destino) + ".");
+  return fallo("Solo se pueden abrir carpetas o direcciones web (http o https).");
+}
+
+}  // namespace lumo::plataforma::linux_host
