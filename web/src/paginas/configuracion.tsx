@@ -1,0 +1,3 @@
+export function Configuracion() {
+  return <section className="pagina">Configuración</section>;
+}
