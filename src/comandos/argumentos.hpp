@@ -62,7 +62,8 @@ Resultado<T> convertir(const Json& j) {
     return j.get<std::string>();
   } else if constexpr (std::is_integral_v<T>) {
     constexpr auto nombre = detalle::nombre_entero<T>();
-    if (j.is_number_unsigned()) {
+    // A JSON integer may be stored signed even when it is not negative.
+    if (j.is_number_unsigned() || (j.is_number_integer() && j.get<std::int64_t>() >= 0)) {
       auto v = j.get<std::uint64_t>();
       if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
         return fallo("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(nombre));
