@@ -1,0 +1,40 @@
+// The program's own configuration, config.json (compact), read once per
+// process and cached.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo {
+
+struct ConfigApp {
+  bool cerrarABandeja = true;  // closing the main window hides it to the tray
+};
+
+// {"cerrarABandeja":true}
+Json config_a_json(const ConfigApp& config);
+// Missing key -> default; other keys ignored; not an object or a key of
+// another type -> failure.
+[[nodiscard]] Resultado<ConfigApp> config_desde_json(const Json& valor);
+// For Json::get<ConfigApp>() (from_json throws nlohmann's type_error on a bad shape).
+void to_json(Json& j, const ConfigApp& config);
+void from_json(const Json& j, ConfigApp& config);
+
+[[nodiscard]] Resultado<std::filesystem::path> config_ruta();
+
+// Never fails: any problem reading gives the defaults, which are cached too.
+ConfigApp config_leer();
+
+// Writes config.json and then updates the cache. On failure the cache keeps
+// its value.
+[[nodiscard]] Resultado<void> config_guardar(const ConfigApp& config);
+
+// Forgets the cached configuration (tests; the program reads it once).
+void config_descartar_cache();
+
+// The member `clave` of an object when it is a JSON text, else "".
+std::string json_leer_texto(const Json& valor, std::string_view clave);
+
+}  // namespace lumo

@@ -1,0 +1,77 @@
+#include "plataforma/texto.hpp"
+
+#include <cstdint>
+
+namespace lumo::plataforma {
+namespace {
+
+// Length of the well-formed sequence at `i`, 0 when it is not one.
+std::size_t secuencia(std::string_view t, std::size_t i) {
+  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(t[k]); };
+  auto cont = [&](std::size_t k) { return k < t.size() && (b(k) & 0xC0) == 0x80; };
+  std::uint8_t c = b(i);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(i + 1) || !cont(i + 2)) return 0;
+    std::uint8_t d = b(i + 1);
+    if (c == 0xE0 && d < 0xA0) return 0;  // overlong
+    if (c == 0xED && d > 0x9F) return 0;  // surrogate
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
+    std::uint8_t d = b(i + 1);
+    if (c == 0xF0 && d < 0x90) return 0;  // overlong
+    if (c == 0xF4 && d > 0x8F) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool utf8_valido(std::string_view texto) {
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t n = secuencia(texto, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_reparar(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t n = secuencia(texto, i);
+    if (n == 0) {
+      r += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      r.append(texto.substr(i, n));
+      i += n;
+    }
+  }
+  return r;
+}
+
+std::size_t utf8_largo(std::string_view texto) {
+  std::size_t n = 0;
+  for (unsigned char c : texto)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::size_t utf8_bytes_de(std::string_view texto, std::size_t n) {
+  std::size_t vistos = 0;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    if ((static_cast<unsigned char>(texto[i]) & 0xC0) != 0x80) {
+      if (vistos == n) return i;
+      ++vistos;
+    }
+  }
+  return texto.size();
+}
+
+}  // namespace lumo::plataforma
