@@ -1,0 +1,70 @@
+// The program's life line: start-up, set-up, window close and exit.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plataforma/host.hpp"
+#include "plataforma/resultado.hpp"
+
+namespace lumo {
+
+// Built once at start from the program's own settings.
+struct ContextoApp {
+  std::string nombre = "Ombrevale Lumo";
+  std::string version;
+  std::string id;
+  plataforma::DefinicionVentana ventana_principal;
+  // Self-update: not built yet; the endpoints and the key are settings of
+  // the build and stay empty until it is.
+  std::vector<std::string> actualizacion_endpoints;
+  std::string actualizacion_clave;
+  std::string actualizacion_modo = "passive";
+};
+
+ContextoApp contexto_crear();
+
+// The main window: "main", index.html, 1180 x 760, at least 960 x 620, hidden.
+plataforma::DefinicionVentana ventana_principal_definicion();
+
+// The program's main routine: builds the host and runs it. Answers the exit
+// code (101 when start-up failed).
+int app_ejecutar(int argc, char** argv);
+
+// What set-up starts after the tray and the window, in this order. Tests put
+// recorders in their place; the program uses app_rutinas().
+struct RutinasApp {
+  std::function<void(const std::vector<std::string>&)> registro_iniciar;
+  std::function<void(plataforma::Host&)> ram_auto_arrancar, limpieza_auto_arrancar, guardian_arrancar,
+      alertas_arrancar, superposicion_arrancar, competitivo_auto_arrancar, horas_arrancar;
+  // Start the two start-up tasks on the runtime without waiting for them.
+  std::function<void(plataforma::Host&)> lanzar_restaurar_competitivo, lanzar_verificar_inicio_windows;
+};
+RutinasApp app_rutinas();
+
+// Set-up: log, tray, main window (unless "--minimizada"), the background
+// features, the two start-up tasks. A tray failure is answered at once.
+[[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app);
+[[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app, const RutinasApp& rutinas);
+
+// True when one argument (after the program path) is exactly "--minimizada".
+bool app_minimizada(const std::vector<std::string>& argumentos);
+
+// The window-event handler: answers true when it prevented the default (a
+// close of the main window).
+bool ventana_al_cerrar(plataforma::Host& app, const std::string& etiqueta, plataforma::EventoVentana evento);
+
+// The run-event handler: on the exit event, the last log line and the release
+// of the overlay's and the game-server tracker's resources.
+void app_al_salir(plataforma::Host& app, plataforma::EventoEjecucion evento);
+
+// The tray, the main window's return and the second start.
+[[nodiscard]] Resultado<void> bandeja_crear(plataforma::Host& app);
+plataforma::DefinicionBandeja bandeja_definicion();
+void bandeja_al_menu(plataforma::Host& app, const std::string& id);
+void bandeja_al_clic(plataforma::Host& app, plataforma::EventoBandeja evento);
+void ventana_mostrar(plataforma::Host& app);
+void segunda_instancia(plataforma::Host& app, const std::vector<std::string>& argumentos,
+                       const std::string& directorio);
+
+}  // namespace lumo
