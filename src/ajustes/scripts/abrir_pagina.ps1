@@ -1,0 +1,1 @@
+Start-Process -FilePath $arg.destino; @{ok=$true} | ConvertTo-Json

@@ -1,0 +1,1 @@
+@{build=[int](Get-ItemProperty 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion').CurrentBuildNumber} | ConvertTo-Json
