@@ -14,7 +14,7 @@ function Leer($s) {
   }
 }
 function Escribir($s, $v) {
-  if ($v.existe -eq $true) {
+  if ($v.existe) {
     if (-not (Test-Path -LiteralPath $s.ruta)) { New-Item -Path $s.ruta -Force | Out-Null }
     $k = Get-Item -LiteralPath $s.ruta
     $dato = $v.valor

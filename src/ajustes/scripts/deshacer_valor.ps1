@@ -1,0 +1,1 @@
+Escribir $arg.spec $arg.previo; @{ok=$true} | ConvertTo-Json

@@ -1,0 +1,1 @@
+Escribir $arg.spec $arg.valor; $r=Leer $arg.spec; if (!$r.existe -or [int]$r.valor -ne [int]$arg.valor.valor) { throw 'No se pudo verificar el estado de efectos de audio.' }; @{ok=$true} | ConvertTo-Json

@@ -1,0 +1,1 @@
+Escribir $arg.spec $arg.valor; $r=Leer $arg.spec; if ($r.existe -ne $arg.valor.existe -or ($r.existe -and $r.valor -ne $arg.valor.valor)) { throw 'No se pudo verificar la configuración del juego.' }; @{ok=$true} | ConvertTo-Json
