@@ -1,0 +1,299 @@
+// The built interface in Debian's Chromium, served from the build output
+// through Playwright routes, with a fake window host behind the bridge.
+// LUMO_WEB_SALIDA: the web build; LUMO_ARTEFACTOS: where the screenshot goes.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { accessSync, constants, existsSync, mkdirSync, readFileSync } from "node:fs";
+import { delimiter, extname, join, resolve } from "node:path";
+import { chromium } from "playwright-core";
+
+const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
+const ARTEFACTOS = resolve(process.env.LUMO_ARTEFACTOS ?? "artefactos");
+const ORIGEN = "http://lumo.prueba";
+const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".png": "image/png" };
+
+function chromiumEnPath() {
+  for (const d of (process.env.PATH ?? "").split(delimiter)) {
+    const p = join(d, "chromium");
+    try {
+      accessSync(p, constants.X_OK);
+      return p;
+    } catch {
+      /* sigue */
+    }
+  }
+  throw new Error("No se encontró chromium en el PATH (paquete de Debian \"chromium\").");
+}
+
+let navegador;
+
+before(async () => {
+  assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
+  navegador = await chromium.launch({ executablePath: chromiumEnPath() });
+});
+
+after(async () => {
+  await navegador?.close();
+});
+
+// Serves the build like the host does: unknown paths get /index.html.
+// `respuestas`: command → {ok, valor} or a function of args; `demorados`
+// holds commands whose answer waits until the test releases it.
+async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {} } = {}) {
+  const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
+  const pagina = await contexto.newPage();
+  const pedidos = [];
+  const errores = [];
+  pagina.on("pageerror", (e) => errores.push(e));
+  await pagina.route(`${ORIGEN}/**`, (ruta) => {
+    const url = new URL(ruta.request().url());
+    pedidos.push(url.pathname);
+    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
+    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
+    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
+  });
+  await pagina.addInitScript(
+    ({ ventana, respuestas, almacen }) => {
+      for (const [k, v] of Object.entries(almacen)) localStorage.setItem(k, v);
+      window.__LUMO__ = { ventana, version: "0.1.0" };
+      const falso = { llamadas: [], mensajes: [], respuestas, demorados: {} };
+      window.__falso = falso;
+      falso.soltar = (comando) => {
+        for (const f of falso.demorados[comando] ?? []) f();
+        delete falso.demorados[comando];
+      };
+      window.webkit = {
+        messageHandlers: {
+          lumo: {
+            postMessage(texto) {
+              const m = JSON.parse(texto);
+              falso.mensajes.push(m);
+              if (m.tipo !== "invocar") return;
+              falso.llamadas.push({ comando: m.comando, args: m.args });
+              const r = falso.respuestas[m.comando] ?? { ok: true, valor: null };
+              const contestar = () => window.__lumoPuente.responder(m.id, r.ok, r.valor);
+              if (r.demorar) (falso.demorados[m.comando] ??= []).push(contestar);
+              else setTimeout(contestar, 0);
+            },
+          },
+        },
+      };
+    },
+    { ventana, respuestas, almacen },
+  );
+  await pagina.goto(`${ORIGEN}/`);
+  const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
+  return { pagina, pedidos, errores, llamadas, cerrar: () => contexto.close() };
+}
+
+const BASE = {
+  config_leer: { ok: true, valor: { cerrarABandeja: true } },
+  inicio_windows_estado: { ok: true, valor: { activo: false, minimizada: false } },
+};
+
+describe("arranque", () => {
+  it("la ventana principal carga la interfaz principal y nunca la superposición", async () => {
+    const { pagina, pedidos, errores, cerrar } = await abrirPagina({ respuestas: BASE });
+    await pagina.getByRole("heading", { name: "Configuración", level: 1 }).waitFor();
+    await pagina.waitForLoadState("networkidle");
+    const de = (re) => pedidos.filter((p) => re.test(p));
+    assert.equal(de(/^\/assets\/index-[\w-]+\.js$/).length, 1);
+    assert.equal(de(/^\/assets\/principal-[\w-]+\.js$/).length, 1);
+    assert.equal(de(/^\/assets\/principal-[\w-]+\.css$/).length, 1);
+    assert.equal(de(/^\/assets\/confianza-[\w-]+\.js$/).length, 1);
+    assert.equal(de(/^\/assets\/confianza-[\w-]+\.css$/).length, 1);
+    assert.deepEqual(de(/superposicion/), []);
+    assert.equal(await pagina.title(), "Ombrevale Lumo");
+    assert.equal(await pagina.evaluate(() => document.documentElement.lang), "es");
+    // Theme from the shared style sheet.
+    assert.equal(await pagina.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--red").trim()), "#e10600");
+    await pagina.evaluate(() => document.fonts.ready);
+    assert.ok(await pagina.evaluate(() => document.fonts.check('16px "Barlow"')), "la fuente Barlow no cargó");
+    mkdirSync(ARTEFACTOS, { recursive: true });
+    await pagina.screenshot({ path: join(ARTEFACTOS, "configuracion.png"), fullPage: true });
+    assert.deepEqual(errores, []);
+    await cerrar();
+  });
+
+  it("la superposición carga solo su script y no pide la interfaz principal", async () => {
+    const { pagina, pedidos, errores, llamadas, cerrar } = await abrirPagina({ ventana: "superposicion" });
+    await pagina.waitForLoadState("networkidle");
+    await pagina.waitForFunction(() => document.body.style.background === "transparent");
+    assert.equal(pedidos.filter((p) => /^\/assets\/superposicion-[\w-]+\.js$/.test(p)).length, 1);
+    assert.deepEqual(pedidos.filter((p) => /principal/.test(p)), []);
+    assert.equal(await pagina.evaluate(() => document.getElementById("root").childElementCount), 0);
+    assert.deepEqual(await llamadas(), []);
+    assert.deepEqual(errores, []);
+    await cerrar();
+  });
+
+  it("lee las preferencias al empezar: sin animaciones pone la clase en la raíz", async () => {
+    const { pagina, cerrar } = await abrirPagina({ respuestas: BASE, almacen: { preferencias: JSON.stringify({ sinAnimaciones: true }) } });
+    await pagina.getByRole("switch", { name: "Reducir animaciones" }).waitFor();
+    assert.equal(await pagina.evaluate(() => document.documentElement.classList.contains("sin-animaciones")), true);
+    assert.equal(await pagina.getByRole("switch", { name: "Reducir animaciones" }).getAttribute("aria-checked"), "true");
+    await pagina.getByRole("switch", { name: "Reducir animaciones" }).click();
+    assert.equal(await pagina.evaluate(() => document.documentElement.classList.contains("sin-animaciones")), false);
+    assert.deepEqual(JSON.parse(await pagina.evaluate(() => localStorage.getItem("preferencias"))), { sinAnimaciones: false, abrirEn: "inicio", abrirReporte: true });
+    await cerrar();
+  });
+
+  it("el registro de errores queda instalado: diez veces el mismo error, una línea", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: BASE });
+    await pagina.getByRole("heading", { name: "Configuración", level: 1 }).waitFor();
+    await pagina.evaluate(() => {
+      for (let i = 0; i < 10; i++) setTimeout(() => { throw new Error("se rompió algo"); }, 0);
+      setTimeout(() => Promise.reject(new Error("promesa rota")), 0);
+    });
+    await pagina.waitForFunction(() => window.__falso.llamadas.filter((l) => l.comando === "registro_anotar").length >= 2);
+    await pagina.waitForTimeout(100);
+    const anotadas = (await llamadas("registro_anotar")).map((l) => [l.args.nivel, l.args.origen, l.args.mensaje.split(" ⏎ ")[0]]);
+    assert.deepEqual(anotadas, [
+      ["error", "interfaz", "se rompió algo"],
+      ["error", "promesa", "promesa rota"],
+    ]);
+    await cerrar();
+  });
+});
+
+describe("página de configuración", () => {
+  it("elegir cerrar la app guarda la configuración con cerrarABandeja false", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, config_leer: { ok: true, valor: { cerrarABandeja: true, otro: 5 } } } });
+    const cerrarApp = pagina.getByRole("radio", { name: "Cerrar la app" });
+    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_leer"));
+    await cerrarApp.click();
+    assert.equal(await cerrarApp.getAttribute("aria-checked"), "true");
+    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_guardar"));
+    assert.deepEqual(await llamadas("config_guardar"), [{ comando: "config_guardar", args: { config: { cerrarABandeja: false, otro: 5 } } }]);
+    await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).click();
+    await pagina.waitForFunction(() => window.__falso.llamadas.filter((l) => l.comando === "config_guardar").length === 2);
+    assert.deepEqual((await llamadas("config_guardar"))[1].args, { config: { cerrarABandeja: true, otro: 5 } });
+    await cerrar();
+  });
+
+  it("una falla al guardar muestra su texto y deja el valor elegido", async () => {
+    const texto = "No se pudo guardar la configuración: disco lleno";
+    const { pagina, cerrar } = await abrirPagina({ respuestas: { ...BASE, config_guardar: { ok: false, valor: texto } } });
+    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_leer"));
+    await pagina.getByRole("radio", { name: "Cerrar la app" }).click();
+    assert.equal(await pagina.getByRole("alert").textContent(), texto);
+    assert.equal(await pagina.getByRole("radio", { name: "Cerrar la app" }).getAttribute("aria-checked"), "true");
+    await cerrar();
+  });
+
+  it("abrir con Windows prende también abrir escondida, y abrir escondida manda activo true", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: BASE });
+    const conWindows = pagina.getByRole("switch", { name: "Abrir con Windows" });
+    const escondida = pagina.getByRole("switch", { name: "Abrir escondida" });
+    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    assert.equal(await escondida.isDisabled(), true);
+    await conWindows.click();
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]').getAttribute("aria-checked") === "true");
+    assert.equal(await conWindows.getAttribute("aria-checked"), "true");
+    assert.equal(await escondida.isDisabled(), false);
+    await escondida.click();
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]').getAttribute("aria-checked") === "false");
+    await conWindows.click();
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').getAttribute("aria-checked") === "false");
+    assert.deepEqual(
+      (await llamadas("inicio_windows_configurar")).map((l) => l.args),
+      [
+        { activo: true, minimizada: true },
+        { activo: true, minimizada: false },
+        { activo: false, minimizada: false },
+      ],
+    );
+    await cerrar();
+  });
+
+  it("mientras cambia el inicio con Windows el interruptor espera, y una falla muestra el texto del comando", async () => {
+    const motivo = "Abrí la aplicación como administrador.";
+    const { pagina, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_configurar: { ok: false, valor: motivo, demorar: true } } });
+    const conWindows = pagina.getByRole("switch", { name: "Abrir con Windows" });
+    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    await conWindows.click();
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    assert.equal(await pagina.getByRole("button", { name: "Restablecer" }).isDisabled(), true);
+    await pagina.evaluate(() => window.__falso.soltar("inicio_windows_configurar"));
+    await pagina.getByRole("alert").waitFor();
+    assert.equal(await pagina.getByRole("alert").textContent(), "No se pudo cambiar el inicio con Windows: " + motivo);
+    assert.equal(await conWindows.getAttribute("aria-checked"), "false");
+    assert.equal(await conWindows.isDisabled(), false);
+    await cerrar();
+  });
+
+  it("si no se puede leer el estado, quedan los valores por defecto", async () => {
+    const { pagina, cerrar } = await abrirPagina({
+      respuestas: { config_leer: { ok: false, valor: "roto" }, inicio_windows_estado: { ok: false, valor: "roto" } },
+    });
+    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    assert.equal(await pagina.getByRole("switch", { name: "Abrir con Windows" }).getAttribute("aria-checked"), "false");
+    assert.equal(await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).getAttribute("aria-checked"), "true");
+    assert.equal(await pagina.getByRole("alert").count(), 0);
+    await cerrar();
+  });
+
+  it("abrir los registros muestra «Abriendo…» y su falla tal cual", async () => {
+    const texto = "No se pudo abrir la carpeta de registros: Acceso denegado.";
+    const { pagina, cerrar } = await abrirPagina({ respuestas: { ...BASE, registro_abrir_carpeta: { ok: false, valor: texto, demorar: true } } });
+    const fila = pagina.locator(".fila", { hasText: "Registros de errores" });
+    await fila.getByRole("button", { name: "Abrir" }).click();
+    await fila.getByRole("button", { name: "Abriendo…" }).waitFor();
+    await pagina.evaluate(() => window.__falso.soltar("registro_abrir_carpeta"));
+    await pagina.getByRole("alert").waitFor();
+    assert.equal(await pagina.getByRole("alert").textContent(), texto);
+    await fila.getByRole("button", { name: "Abrir" }).waitFor();
+    await cerrar();
+  });
+
+  it("restablecer pregunta, y con el inicio con Windows apagado no toca la tarea", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({
+      respuestas: { ...BASE, config_leer: { ok: true, valor: { cerrarABandeja: false } } },
+      almacen: { preferencias: JSON.stringify({ sinAnimaciones: true, abrirEn: "ultima" }), "ultima-seccion": "red" },
+    });
+    await pagina.waitForFunction(() => document.querySelector('[role="radio"][aria-checked="true"]')?.textContent === "Cerrar la app");
+    await pagina.getByRole("button", { name: "Restablecer" }).click();
+    const dialogo = pagina.getByRole("dialog", { name: "Restablecer opciones" });
+    await dialogo.waitFor();
+    // Cancel first: nothing changes.
+    await pagina.keyboard.press("Escape");
+    await dialogo.waitFor({ state: "detached" });
+    assert.deepEqual(await llamadas("config_guardar"), []);
+    await pagina.getByRole("button", { name: "Restablecer" }).click();
+    await dialogo.getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("status").waitFor();
+    assert.equal(await pagina.getByRole("status").textContent(), "Listo, las opciones volvieron a como venían.");
+    assert.deepEqual((await llamadas("config_guardar")).map((l) => l.args), [{ config: { cerrarABandeja: true } }]);
+    assert.deepEqual(await llamadas("inicio_windows_configurar"), []);
+    assert.deepEqual(await pagina.evaluate(() => [localStorage.getItem("preferencias"), localStorage.getItem("ultima-seccion")]), [null, null]);
+    assert.equal(await pagina.evaluate(() => document.documentElement.classList.contains("sin-animaciones")), false);
+    assert.equal(await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).getAttribute("aria-checked"), "true");
+    assert.equal(await pagina.getByRole("radio", { name: "Inicio" }).getAttribute("aria-checked"), "true");
+    await cerrar();
+  });
+
+  it("restablecer con el inicio con Windows prendido lo apaga", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true } } } });
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').getAttribute("aria-checked") === "true");
+    await pagina.getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("dialog").getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("status").waitFor();
+    assert.deepEqual((await llamadas("inicio_windows_configurar")).map((l) => l.args), [{ activo: false, minimizada: false }]);
+    assert.equal(await pagina.getByRole("switch", { name: "Abrir con Windows" }).getAttribute("aria-checked"), "false");
+    await cerrar();
+  });
+
+  it("los enlaces y la carpeta de datos se abren por el puente", async () => {
+    const { pagina, cerrar } = await abrirPagina({ respuestas: BASE });
+    await pagina.getByRole("button", { name: "Sitio web" }).click();
+    await pagina.getByRole("button", { name: /Discord/ }).click();
+    const abiertos = await pagina.evaluate(() => window.__falso.mensajes.filter((m) => m.tipo === "abrir").map((m) => m.destino));
+    assert.equal(abiertos.length, 2);
+    assert.ok(abiertos.every((d) => d.startsWith("https://")));
+    // Without the data folder's path from the host, its button stays off.
+    assert.equal(await pagina.locator(".fila", { hasText: "Carpeta de datos" }).getByRole("button", { name: "Abrir" }).isDisabled(), true);
+    assert.equal(await pagina.getByRole("button", { name: "Buscar actualizaciones" }).isDisabled(), true);
+    assert.equal(await pagina.getByText("0.1.0").count(), 1);
+    await cerrar();
+  });
+});

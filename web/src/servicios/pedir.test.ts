@@ -1,0 +1,86 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+
+type Falsa = { mensajes: Record<string, unknown>[]; ventana: Record<string, unknown> };
+
+// A window with the host's WebKit handler that records what the page posts.
+function ventanaConHost(): Falsa {
+  const mensajes: Record<string, unknown>[] = [];
+  const ventana: Record<string, unknown> = {
+    __LUMO__: { ventana: "main" },
+    webkit: { messageHandlers: { lumo: { postMessage: (m: string) => mensajes.push(JSON.parse(m)) } } },
+  };
+  return { mensajes, ventana };
+}
+
+async function cargar(ventana: Record<string, unknown>) {
+  vi.resetModules();
+  vi.stubGlobal("window", ventana);
+  const puente = await import("../confianza/puente");
+  const servicios = await import("./comandos");
+  return { puente, ...servicios };
+}
+
+describe("pedido de comandos", () => {
+  beforeEach(() => vi.unstubAllGlobals());
+
+  it("manda el comando con sus claves por el puente y devuelve la respuesta", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { comandos } = await cargar(ventana);
+    const p = comandos.inicioWindowsConfigurar(true, false);
+    expect(mensajes).toEqual([{ tipo: "invocar", id: expect.any(Number), comando: "inicio_windows_configurar", args: { activo: true, minimizada: false } }]);
+    (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder(mensajes[0].id as number, true, null);
+    await expect(p).resolves.toBeNull();
+  });
+
+  it("una falla del comando llega con su texto sin cambios", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { comandos, FalloComando, textoDeFallo } = await cargar(ventana);
+    const texto = "Abrí la aplicación como administrador.";
+    const p = comandos.registroAbrirCarpeta();
+    (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder(mensajes[0].id as number, false, texto);
+    const e = await p.catch((x: unknown) => x);
+    expect(e).toBeInstanceOf(FalloComando);
+    expect(textoDeFallo(e)).toBe(texto);
+    expect(String(e)).toBe(texto);
+  });
+
+  it("cada respuesta va a su pedido aunque lleguen desordenadas", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { comandos } = await cargar(ventana);
+    const a = comandos.configLeer();
+    const b = comandos.esAdmin();
+    const responder = (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder;
+    responder(mensajes[1].id as number, true, false);
+    responder(mensajes[0].id as number, true, { cerrarABandeja: true });
+    responder(mensajes[0].id as number, true, "repetida: se ignora");
+    await expect(a).resolves.toEqual({ cerrarABandeja: true });
+    await expect(b).resolves.toBe(false);
+  });
+
+  it("fuera de la app el pedido falla con un texto claro", async () => {
+    const { comandos, puente } = await cargar({});
+    await expect(comandos.esAdmin()).rejects.toThrow(puente.SIN_APP);
+  });
+
+  it("los eventos del host llegan a quien escucha hasta que deja de escuchar", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { puente } = await cargar(ventana);
+    const vistos: unknown[] = [];
+    const dejar = await puente.ventanaActual.alCambiarFoco((f) => vistos.push(f));
+    expect(mensajes).toEqual([{ tipo: "escuchar", evento: "ventana-foco" }]);
+    const evento = (ventana.__lumoPuente as { evento: (n: string, p: unknown) => void }).evento;
+    evento("ventana-foco", { enfocada: true });
+    evento("otro", { enfocada: false });
+    dejar();
+    evento("ventana-foco", { enfocada: false });
+    expect(vistos).toEqual([true]);
+    await puente.emitir("superposicion", "superposicion-partida", { x: 1 });
+    await puente.ventanaActual.minimizar();
+    await puente.abrir("https://ombrevale.com");
+    expect(mensajes.slice(1)).toEqual([
+      { tipo: "emitir", ventana: "superposicion", evento: "superposicion-partida", payload: { x: 1 } },
+      { tipo: "ventana", accion: "minimizar" },
+      { tipo: "abrir", destino: "https://ombrevale.com" },
+    ]);
+  });
+});
