@@ -1,0 +1,107 @@
+// The tray menu, the tray clicks, the main window's return, the second start.
+#include <gtest/gtest.h>
+
+#include "app/app.hpp"
+#include "app/vecinos.hpp"
+#include "host_prueba.hpp"
+
+namespace lumo {
+namespace {
+
+using plataforma::EventoBandeja;
+using prueba::HostPrueba;
+
+const std::vector<std::string> MOSTRAR = {"mostrar main", "restaurar main", "enfocar main"};
+
+TEST(Bandeja, MenuEnOrdenConSeparador) {
+  HostPrueba h;
+  ASSERT_TRUE(bandeja_crear(h));
+  EXPECT_EQ(h.bandeja.id, "principal");
+  EXPECT_EQ(h.bandeja.descripcion, "Ombrevale Lumo");
+  EXPECT_FALSE(h.bandeja.menu_con_clic_izquierdo);
+  EXPECT_TRUE(h.bandeja.con_icono);
+  std::vector<std::pair<std::string, std::string>> menu;
+  for (const auto& i : h.bandeja.menu) menu.emplace_back(i.id, i.etiqueta);
+  EXPECT_EQ(menu, (std::vector<std::pair<std::string, std::string>>{
+                      {"abrir", "Abrir Ombrevale Lumo"}, {"ram", "Liberar RAM ahora"}, {"", ""}, {"salir", "Salir"}}));
+}
+
+struct CasoMenu {
+  const char* id;
+  std::vector<std::string> llamadas;
+};
+
+class Menu : public ::testing::TestWithParam<CasoMenu> {};
+
+TEST_P(Menu, Item) {
+  HostPrueba h;
+  ASSERT_TRUE(bandeja_crear(h));
+  h.olvidar();
+  h.al_menu(GetParam().id);
+  EXPECT_EQ(h.llamadas(), GetParam().llamadas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, Menu,
+                         ::testing::Values(CasoMenu{"abrir", MOSTRAR}, CasoMenu{"ram", {}}, CasoMenu{"Abrir", {}},
+                                           CasoMenu{"", {}}, CasoMenu{"nada", {}}));
+
+TEST(Menu, SalirTerminaConCero) {
+  prueba::Carpetas c;
+  HostPrueba h;
+  ASSERT_TRUE(bandeja_crear(h));
+  h.al_menu("salir");
+  EXPECT_EQ(h.esperar_salida(), 0);
+}
+
+struct CasoClic {
+  EventoBandeja evento;
+  bool muestra;
+};
+
+class Clic : public ::testing::TestWithParam<CasoClic> {};
+
+TEST_P(Clic, SoloSoltarElIzquierdoMuestra) {
+  HostPrueba h;
+  ASSERT_TRUE(bandeja_crear(h));
+  h.olvidar();
+  h.al_clic(GetParam().evento);
+  EXPECT_EQ(h.llamadas(), GetParam().muestra ? MOSTRAR : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Eventos, Clic,
+                         ::testing::Values(CasoClic{EventoBandeja::clic_izquierdo_soltado, true},
+                                           CasoClic{EventoBandeja::clic_izquierdo_pulsado, false},
+                                           CasoClic{EventoBandeja::clic_derecho, false},
+                                           CasoClic{EventoBandeja::doble_clic, false},
+                                           CasoClic{EventoBandeja::entrar, false},
+                                           CasoClic{EventoBandeja::mover, false},
+                                           CasoClic{EventoBandeja::salir, false}));
+
+TEST(VentanaMostrar, CadaPasoCorreAunqueFalleElAnterior) {
+  HostPrueba h;
+  h.fallo_mostrar = "no se pudo";
+  ventana_mostrar(h);
+  EXPECT_EQ(h.llamadas(), MOSTRAR);
+}
+
+TEST(VentanaMostrar, SinVentanaPrincipalNoHaceNada) {
+  HostPrueba h;
+  h.con_main = false;
+  ventana_mostrar(h);
+  EXPECT_TRUE(h.llamadas().empty());
+}
+
+TEST(SegundaInstancia, MuestraYEnfocaAunqueVengaMinimizada) {
+  HostPrueba h;
+  segunda_instancia(h, {"ombrevale-lumo", "--minimizada"}, "/");
+  EXPECT_EQ(h.llamadas(), MOSTRAR);
+}
+
+TEST(Bandeja, LiberarRamNoEstaConstruida) {
+  auto r = ram_limpiar();
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().empty());
+}
+
+}  // namespace
+}  // namespace lumo
