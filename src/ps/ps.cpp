@@ -178,10 +178,28 @@ Resultado<Json> ps_ejecutar(const ps::Script& script, const std::optional<Json>&
   return ps_ejecutar(script.texto, arg, donde);
 }
 
+// The job that runs on the pool. A plain coroutine rather than a lambda
+// handed to tareas::bloqueante: g++ 12 frees captured values of such lambdas
+// twice when the answer is not trivially copyable.
+tareas::Tarea<Resultado<Json>> trabajo_ps(std::string script, std::optional<Json> arg, std::source_location donde) {
+  co_return ps_ejecutar(script, arg, donde);
+}
+
 tareas::Tarea<Resultado<Json>> ps_ejecutar_async(std::string script, std::optional<Json> arg,
                                                  std::source_location donde) {
-  co_return co_await tareas::bloqueante(
-      [script = std::move(script), arg = std::move(arg), donde] { return ps_ejecutar(script, arg, donde); });
+  auto ejecutor = co_await asio::this_coro::executor;
+  std::optional<Resultado<Json>> respuesta;
+  std::string fallo_trabajo;
+  try {
+    respuesta.emplace(co_await asio::co_spawn(tareas::pool_bloqueante(),
+                                              trabajo_ps(std::move(script), std::move(arg), donde),
+                                              asio::bind_executor(ejecutor, asio::use_awaitable)));
+  } catch (...) {
+    // The job itself failed: the runtime's description, not logged.
+    fallo_trabajo = tareas::texto_fallo_trabajo(std::current_exception());
+  }
+  if (!respuesta) co_return Resultado<Json>(std::unexpect, fallo_trabajo);
+  co_return std::move(*respuesta);
 }
 
 tareas::Tarea<Resultado<Json>> ps_ejecutar_async(const ps::Script& script, std::optional<Json> arg,

@@ -1,0 +1,11 @@
+// A test handler: one more on a counter in the state, answered back.
+#include "plataforma/linux/simulador/simulador.hpp"
+
+namespace {
+lumo::sim::Registro contar{"prueba/contar", [](lumo::sim::Entorno& e) -> lumo::Json {
+                             lumo::Json& n = lumo::simulado::area(e.estado, "contador", 0);
+                             n = n.get<int>() + 1;
+                             e.cambiado = true;
+                             return {{"contador", n}};
+                           }};
+}  // namespace
