@@ -121,6 +121,8 @@ describe("arranque", () => {
     await pagina.waitForFunction(() => document.body.style.background === "transparent");
     assert.equal(pedidos.filter((p) => /^\/assets\/superposicion-[\w-]+\.js$/.test(p)).length, 1);
     assert.deepEqual(pedidos.filter((p) => /principal/.test(p)), []);
+    // The shared script and style sheet are preloaded for it.
+    assert.equal(pedidos.filter((p) => /^\/assets\/confianza-[\w-]+\.(js|css)$/.test(p)).length, 2);
     assert.equal(await pagina.evaluate(() => document.getElementById("root").childElementCount), 0);
     assert.deepEqual(await llamadas(), []);
     assert.deepEqual(errores, []);
