@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "registro/registro.hpp"
+
+namespace lumo {
+namespace {
+
+TEST(Depurar, TablaDeCasos) {
+  struct Caso {
+    std::string entrada, esperado;
+  };
+  const std::string jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJh";
+  const Caso casos[] = {
+      // Bearer keeps the word, hides the token.
+      {"Authorization: Bearer abc.def", "Authorization: Bearer [oculto]"},
+      {"bearer xyz y más", "bearer [oculto] y más"},
+      {"Bearer " + jwt, "Bearer [oculto]"},
+      // Only the value of a query parameter, up to "&".
+      {"GET /login?password=hunter2&user=juan&x=1", "GET /login?password=[oculto]&user=juan&x=1"},
+      {"cb?access_token=abc123&y=2", "cb?access_token=[oculto]&y=2"},
+      {"contraseña=ñandú resto", "contraseña=[oculto] resto"},
+      {"apikey=k1\"fin", "apikey=[oculto]\"fin"},
+      {"token=abc\u00A0resto", "token=[oculto]\u00A0resto"},  // Unicode white space ends the value
+      // An empty value, then the same key with a value.
+      {"a?token=&token=secreto", "a?token=&token=[oculto]"},
+      {"password=&password=x", "password=&password=[oculto]"},
+      {"password=[oculto] ok", "password=[oculto] ok"},
+      // The key names in any letter case.
+      {"PASSWORD=x Contraseña=y CONTRASEÑA=z Token=t ApiKey=k",
+       "PASSWORD=[oculto] Contraseña=[oculto] CONTRASEÑA=[oculto] Token=[oculto] ApiKey=[oculto]"},
+      // JSON members whose key names a secret.
+      {R"({"password":"hunter2","user":"juan"})", R"({"password":"[oculto]","user":"juan"})"},
+      {R"({"access_token" : "abc def", "n": 1})", R"({"access_token" : "[oculto]", "n": 1})"},
+      {R"({"apiKey":"a\"b","Contraseña":"c"})", R"({"apiKey":"[oculto]","Contraseña":"[oculto]"})"},
+      {R"({"token":"","tokens":["x"]})", R"({"token":"","tokens":["x"]})"},
+      // A JSON Web Token inside quotes and parentheses keeps them.
+      {"(\"" + jwt + "\")", "(\"[oculto]\")"},
+      // GUIDs stay readable; the same hex digits without hyphens do not.
+      {"plan 381b4222-f694-41f0-9685-ff5bb260df2e activo", "plan 381b4222-f694-41f0-9685-ff5bb260df2e activo"},
+      {"plan 381b4222f69441f09685ff5bb260df2e", "plan [oculto]"},
+      {"{1zzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzz9}", "{1zzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzz9}"},
+      // Long key-like words need a digit.
+      {std::string(40, 'k'), std::string(40, 'k')},
+      {"clave=" "abcdefghijklmnopqrstuvwxyz0123456789", "[oculto]"},
+      {"abcdefghijklmnopqrstuvwxyz01234", "abcdefghijklmnopqrstuvwxyz01234"},  // 31: too short
+      {"abcdefghijklmnopqrstuvwxyz+/=_-.9", "[oculto]"},
+      // Keys of the hosted backend.
+      {"sb_secret_abc y sb_publishable_def", "[oculto] y [oculto]"},
+      // E-mail addresses.
+      {"(juan@example.com), listo", "([mail]), listo"},
+      {"@juan juan@localhost", "@juan juan@localhost"},
+      // Line breaks fold into the line; a lone carriage return stays.
+      {"uno\ndos\r\ntres", "uno ⏎ dos ⏎ tres"},
+      {"a\rb", "a\rb"},
+      {"", ""},
+      {"  dos  espacios ", "  dos  espacios "},
+      // Broken UTF-8 is written as replacement characters.
+      {"mal\xFF", "mal\xEF\xBF\xBD"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(registro_depurar(c.entrada), c.esperado) << "entrada: " << c.entrada;
+}
+
+TEST(Depurar, LosMensajesLargosSeCortanEnDosMilCaracteres) {
+  EXPECT_EQ(registro_depurar(std::string(2500, 'a')), std::string(2000, 'a') + "…");
+  EXPECT_EQ(registro_depurar(std::string(2000, 'a')), std::string(2000, 'a'));
+  // Counted in characters, not bytes.
+  std::string enies;
+  for (int i = 0; i < 2001; ++i) enies += "ñ";
+  std::string esperado;
+  for (int i = 0; i < 2000; ++i) esperado += "ñ";
+  EXPECT_EQ(registro_depurar(enies), esperado + "…");
+}
+
+}  // namespace
+}  // namespace lumo
