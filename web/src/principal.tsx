@@ -2,18 +2,14 @@
 // interface error log, then the interface in strict mode.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { crearRegistro, instalarRegistroInterfaz } from "./confianza";
+import { instalarRegistroInterfaz } from "./confianza";
 import { aplicarPreferencias, leerPreferencias } from "./preferencias";
-import { comandos } from "./servicios/comandos";
+import { anotar } from "./servicios/registro";
 import { Marco } from "./marco";
 import "./principal.css";
 
 aplicarPreferencias(leerPreferencias());
-
-export const registroInterfaz = crearRegistro({
-  enviar: (nivel, origen, mensaje) => comandos.registroAnotar(nivel, origen, mensaje),
-});
-instalarRegistroInterfaz(window, registroInterfaz.anotar);
+instalarRegistroInterfaz(window, anotar);
 
 const raiz = document.getElementById("root");
 if (raiz) {
