@@ -8,8 +8,24 @@
 
 namespace lumo {
 
+namespace {
+
+// The script on the pool of blocking jobs. The job captures only references
+// to this frame (which outlives the job): built with g++ 12, tareas::bloqueante
+// destroys the job it is given twice, which frees a captured text or JSON
+// value twice (the runner's own ps_ejecutar_async crashes that way).
+tareas::Tarea<Resultado<Json>> correr(const ps::Script& script, std::optional<Json> arg,
+                                      std::source_location donde = std::source_location::current()) {
+  const std::optional<Json>& a = arg;
+  auto r = co_await tareas::bloqueante([&script, &a, donde] { return ps_ejecutar(script, a, donde); });
+  co_return r;
+}
+
+}  // namespace
+
 tareas::Tarea<Resultado<Json>> inicio_windows_leer() {
-  co_return co_await ps_ejecutar_async(scripts::app::inicio_windows_leer);
+  auto r = co_await correr(scripts::app::inicio_windows_leer, std::nullopt);
+  co_return r;
 }
 
 tareas::Tarea<Resultado<Json>> inicio_windows_registrar(bool activo, bool minimizada) {
@@ -20,7 +36,8 @@ tareas::Tarea<Resultado<Json>> inicio_windows_registrar(bool activo, bool minimi
       {"exe", plataforma::ruta_a_texto(*exe)},
       {"argumentos", minimizada ? "--minimizada" : ""},
   };
-  co_return co_await ps_ejecutar_async(scripts::app::inicio_windows_registrar, std::move(arg));
+  auto r = co_await correr(scripts::app::inicio_windows_registrar, std::move(arg));
+  co_return r;
 }
 
 bool rutas_iguales_ascii(std::string_view a, std::string_view b) {

@@ -66,4 +66,11 @@ Resultado<Json> e_abrir_restaurar_sistema(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_steam_cuenta(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_competitivo_avisar_reporte(plataforma::Host&, const Argumentos&);
 
+// ---- configuration, log and history (enlaces_nucleo.cpp)
+Resultado<Json> e_config_leer(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_config_guardar(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_historial_listar(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_registro_anotar(plataforma::Host&, const Argumentos&);
+Resultado<Json> e_registro_abrir_carpeta(plataforma::Host&, const Argumentos&);
+
 }  // namespace lumo::comandos
