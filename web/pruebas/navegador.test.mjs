@@ -159,26 +159,34 @@ describe("arranque", () => {
 });
 
 describe("página de configuración", () => {
-  it("elegir cerrar la app guarda la configuración con cerrarABandeja false", async () => {
-    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, config_leer: { ok: true, valor: { cerrarABandeja: true, otro: 5 } } } });
+  it("«Al tocar la X» guarda la configuración entera con cerrarABandeja", async () => {
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, config_leer: { ok: true, valor: { cerrarABandeja: false, otro: 5 } } } });
+    const bandeja = pagina.getByRole("radio", { name: "Seguir en la bandeja" });
     const cerrarApp = pagina.getByRole("radio", { name: "Cerrar la app" });
-    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_leer"));
+    await pagina.waitForFunction(() => document.querySelector('[role="radio"][aria-checked="true"]')?.textContent === "Cerrar la app");
+    await bandeja.click();
+    assert.equal(await bandeja.getAttribute("aria-checked"), "true");
     await cerrarApp.click();
-    assert.equal(await cerrarApp.getAttribute("aria-checked"), "true");
-    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_guardar"));
-    assert.deepEqual(await llamadas("config_guardar"), [{ comando: "config_guardar", args: { config: { cerrarABandeja: false, otro: 5 } } }]);
-    await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).click();
     await pagina.waitForFunction(() => window.__falso.llamadas.filter((l) => l.comando === "config_guardar").length === 2);
-    assert.deepEqual((await llamadas("config_guardar"))[1].args, { config: { cerrarABandeja: true, otro: 5 } });
+    assert.deepEqual(
+      (await llamadas("config_guardar")).map((l) => l.args),
+      [{ config: { cerrarABandeja: true, otro: 5 } }, { config: { cerrarABandeja: false, otro: 5 } }],
+    );
+    assert.equal(await cerrarApp.getAttribute("aria-checked"), "true");
     await cerrar();
   });
 
-  it("una falla al guardar muestra su texto y deja el valor elegido", async () => {
+  it("una falla al guardar muestra su texto y deja el valor elegido, aunque la lectura llegue después", async () => {
     const texto = "No se pudo guardar la configuración: disco lleno";
-    const { pagina, cerrar } = await abrirPagina({ respuestas: { ...BASE, config_guardar: { ok: false, valor: texto } } });
+    const { pagina, cerrar } = await abrirPagina({
+      respuestas: { ...BASE, config_leer: { ok: true, valor: { cerrarABandeja: true }, demorar: true }, config_guardar: { ok: false, valor: texto } },
+    });
     await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "config_leer"));
     await pagina.getByRole("radio", { name: "Cerrar la app" }).click();
+    await pagina.getByRole("alert").waitFor();
     assert.equal(await pagina.getByRole("alert").textContent(), texto);
+    await pagina.evaluate(() => window.__falso.soltar("config_leer"));
+    await pagina.evaluate(() => new Promise((r) => setTimeout(r, 20)));
     assert.equal(await pagina.getByRole("radio", { name: "Cerrar la app" }).getAttribute("aria-checked"), "true");
     await cerrar();
   });
@@ -187,16 +195,16 @@ describe("página de configuración", () => {
     const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: BASE });
     const conWindows = pagina.getByRole("switch", { name: "Abrir con Windows" });
     const escondida = pagina.getByRole("switch", { name: "Abrir escondida" });
-    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.disabled === false);
     assert.equal(await escondida.isDisabled(), true);
     await conWindows.click();
-    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]').getAttribute("aria-checked") === "true");
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]')?.getAttribute("aria-checked") === "true");
     assert.equal(await conWindows.getAttribute("aria-checked"), "true");
     assert.equal(await escondida.isDisabled(), false);
     await escondida.click();
-    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]').getAttribute("aria-checked") === "false");
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir escondida"]')?.getAttribute("aria-checked") === "false");
     await conWindows.click();
-    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').getAttribute("aria-checked") === "false");
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.getAttribute("aria-checked") === "false");
     assert.deepEqual(
       (await llamadas("inicio_windows_configurar")).map((l) => l.args),
       [
@@ -212,9 +220,9 @@ describe("página de configuración", () => {
     const motivo = "Abrí la aplicación como administrador.";
     const { pagina, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_configurar: { ok: false, valor: motivo, demorar: true } } });
     const conWindows = pagina.getByRole("switch", { name: "Abrir con Windows" });
-    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.disabled === false);
     await conWindows.click();
-    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.disabled === true);
     assert.equal(await pagina.getByRole("button", { name: "Restablecer" }).isDisabled(), true);
     await pagina.evaluate(() => window.__falso.soltar("inicio_windows_configurar"));
     await pagina.getByRole("alert").waitFor();
@@ -228,7 +236,7 @@ describe("página de configuración", () => {
     const { pagina, cerrar } = await abrirPagina({
       respuestas: { config_leer: { ok: false, valor: "roto" }, inicio_windows_estado: { ok: false, valor: "roto" } },
     });
-    await pagina.waitForFunction(() => !document.querySelector('[aria-label="Abrir con Windows"]').disabled);
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.disabled === false);
     assert.equal(await pagina.getByRole("switch", { name: "Abrir con Windows" }).getAttribute("aria-checked"), "false");
     assert.equal(await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).getAttribute("aria-checked"), "true");
     assert.equal(await pagina.getByRole("alert").count(), 0);
@@ -276,7 +284,7 @@ describe("página de configuración", () => {
 
   it("restablecer con el inicio con Windows prendido lo apaga", async () => {
     const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true } } } });
-    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]').getAttribute("aria-checked") === "true");
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.getAttribute("aria-checked") === "true");
     await pagina.getByRole("button", { name: "Restablecer" }).click();
     await pagina.getByRole("dialog").getByRole("button", { name: "Restablecer" }).click();
     await pagina.getByRole("status").waitFor();

@@ -1,6 +1,6 @@
 // Settings page: the program's own options, its folders and a reset.
 import { ExternalLink, FolderOpen, LoaderCircle, MessageCircle, RefreshCw, RotateCcw } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { abrir } from "../confianza";
 import { Eleccion, Fila, Interruptor, LineaMensaje, Panel, type Mensaje } from "../componentes/controles";
 import { usePreguntar } from "../componentes/dialogo";
@@ -54,13 +54,15 @@ export function Configuracion() {
   const [restableciendo, setRestableciendo] = useState(false);
   const [preguntar, dialogo] = usePreguntar();
   const dirDatos = window.__LUMO__?.dirDatos;
+  // A read that answers after the user already chose must not undo the choice.
+  const configTocada = useRef(false);
 
   useEffect(() => {
     let vigente = true;
     comandos
       .configLeer()
-      .then((v) => vigente && setConfig(comoConfig(v)))
-      .catch(() => vigente && setConfig({ ...CONFIG_POR_DEFECTO }));
+      .then((v) => vigente && !configTocada.current && setConfig(comoConfig(v)))
+      .catch(() => vigente && !configTocada.current && setConfig({ ...CONFIG_POR_DEFECTO }));
     comandos
       .inicioWindowsEstado()
       .then((v) => vigente && setInicio(comoEstadoInicio(v)))
@@ -72,6 +74,7 @@ export function Configuracion() {
 
   async function guardarConfig(cambio: Partial<ConfigApp>) {
     const nuevo = { ...config, ...cambio };
+    configTocada.current = true;
     setConfig(nuevo);
     setMensaje(null);
     try {
@@ -141,6 +144,7 @@ export function Configuracion() {
     setMensaje(null);
     try {
       setPrefs(restablecerPreferencias());
+      configTocada.current = true;
       setConfig({ ...CONFIG_POR_DEFECTO });
       try {
         await comandos.configGuardar({ ...CONFIG_POR_DEFECTO });
