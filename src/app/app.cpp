@@ -153,6 +153,7 @@ int app_ejecutar(int argc, char** argv) {
 
     config.nombre = contexto->nombre;
     config.id = contexto->id;
+    config.version = contexto->version;
     config.ventanas = {contexto->ventana_principal};
     config.icono_png = std::string(reinterpret_cast<const char*>(ICONO_PNG), sizeof(ICONO_PNG));
     config.recurso = recurso;

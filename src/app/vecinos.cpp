@@ -14,9 +14,17 @@ namespace vecinos {
 
 namespace {
 
-std::mutex cerrojo_sueno;
-std::condition_variable cv_sueno;
-bool detenidos = false;
+// Never destroyed: the threads still sleep on it while the process exits, and
+// destroying a condition variable with waiters blocks the exit.
+struct Sueno {
+  std::mutex cerrojo;
+  std::condition_variable cv;
+  bool detenidos = false;
+};
+Sueno& sueno() {
+  static Sueno* s = new Sueno;
+  return *s;
+}
 
 // What the routines loaded, by file, and which routines ran.
 std::mutex cerrojo_estados;
@@ -49,17 +57,19 @@ void hilo_periodico(const Programa& programa, const Dormir& dormir, const std::f
 
 Dormir dormir_real() {
   return [](std::chrono::milliseconds d) {
-    std::unique_lock l(cerrojo_sueno);
-    return !cv_sueno.wait_for(l, d, [] { return detenidos; });
+    Sueno& s = sueno();
+    std::unique_lock l(s.cerrojo);
+    return !s.cv.wait_for(l, d, [&s] { return s.detenidos; });
   };
 }
 
 void detener() {
+  Sueno& s = sueno();
   {
-    std::lock_guard l(cerrojo_sueno);
-    detenidos = true;
+    std::lock_guard l(s.cerrojo);
+    s.detenidos = true;
   }
-  cv_sueno.notify_all();
+  s.cv.notify_all();
 }
 
 Json cargar_estado(std::string_view archivo, const Json& defectos) {

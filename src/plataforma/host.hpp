@@ -113,6 +113,7 @@ struct Recurso {
 struct ConfiguracionHost {
   std::string nombre;  // product name (notifications, the tray's fallback title)
   std::string id;      // application id: names the single-instance channel
+  std::string version; // told to the pages
   std::vector<DefinicionVentana> ventanas;  // created hidden when the loop is ready
   // Picture of the program's icon (PNG bytes); empty for none.
   std::string icono_png;

@@ -337,7 +337,9 @@ class HostGtk final : public Host, public Aplicacion {
     v->etiqueta = def.etiqueta;
 
     WebKitUserContentManager* contenido = webkit_user_content_manager_new();
-    const std::string inicio = js_inicio(def.etiqueta);
+    const auto datos_dir = dir_datos();
+    const std::string inicio =
+        js_inicio(def.etiqueta, config_.version, datos_dir ? ruta_a_texto(*datos_dir) : std::string());
     WebKitUserScript* guion =
         webkit_user_script_new(inicio.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -18,8 +18,9 @@ std::string minusculas(std::string_view s) {
 
 }  // namespace
 
-std::string js_inicio(std::string_view etiqueta) {
-  return "window.__LUMO__ = Object.freeze({ ventana: " + json(std::string(etiqueta)) + " });";
+std::string js_inicio(std::string_view etiqueta, std::string_view version, std::string_view dir_datos) {
+  const Json datos = {{"ventana", etiqueta}, {"version", version}, {"dirDatos", dir_datos}};
+  return "window.__LUMO__ = Object.freeze(" + json(datos) + ");";
 }
 
 std::string js_responder(const Json& id, bool ok, const Json& valor) {

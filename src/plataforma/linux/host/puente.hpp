@@ -13,8 +13,9 @@ namespace lumo::plataforma::linux_host {
 inline constexpr std::string_view ESQUEMA = "lumo";
 inline constexpr std::string_view ORIGEN = "lumo://app";
 
-// Runs before any page script: tells the page which window it is in.
-std::string js_inicio(std::string_view etiqueta);
+// Runs before any page script: tells the page which window it is in, the
+// program's version and its data folder (shown on the settings page).
+std::string js_inicio(std::string_view etiqueta, std::string_view version, std::string_view dir_datos);
 std::string js_responder(const Json& id, bool ok, const Json& valor);
 std::string js_evento(std::string_view nombre, const Json& payload);
 

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The real program under Xvfb, driven through WebKitWebDriver.
+
+It starts, draws the settings page from the embedded interface (screenshot
+kept in the artifacts folder), a command makes the round trip through the
+page bridge, closing goes to the tray, a second start brings the window back
+and ends with 0, and with "close the app" configured the close ends the
+program with 0 after writing "Se cerró la app" in the log.
+"""
+import argparse
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+AQUI = os.path.dirname(os.path.abspath(__file__))
+
+
+class Fallo(Exception):
+    pass
+
+
+def verificar(condicion, texto):
+    if not condicion:
+        raise Fallo(texto)
+    print("ok -", texto.split(":")[0] if ":" in texto else texto)
+
+
+def esperar(condicion, tope, texto):
+    fin = time.monotonic() + tope
+    ultimo = None
+    while time.monotonic() < fin:
+        try:
+            ultimo = condicion()
+            if ultimo:
+                return ultimo
+        except Exception as e:  # the page may still be loading
+            ultimo = e
+        time.sleep(0.2)
+    raise Fallo(f"{texto} (último valor: {ultimo!r})")
+
+
+def puerto_libre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriver:
+    def __init__(self, puerto):
+        self.base = f"http://127.0.0.1:{puerto}"
+        self.sesion = None
+
+    def pedir(self, metodo, ruta, cuerpo=None, tope=60):
+        datos = None if cuerpo is None else json.dumps(cuerpo).encode()
+        req = urllib.request.Request(self.base + ruta, data=datos, method=metodo,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=tope) as r:
+                return json.loads(r.read() or b"null")
+        except urllib.error.HTTPError as e:
+            raise Fallo(f"WebDriver {metodo} {ruta}: {e.code} {e.read()[:500]!r}")
+
+    def abrir(self, binario, args):
+        capacidades = {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": binario, "args": args}}}}
+        r = self.pedir("POST", "/session", capacidades, tope=90)
+        self.sesion = r["value"]["sessionId"]
+
+    def script(self, codigo, *args):
+        return self.pedir("POST", f"/session/{self.sesion}/execute/sync",
+                          {"script": codigo, "args": list(args)})["value"]
+
+    def script_async(self, codigo, *args):
+        return self.pedir("POST", f"/session/{self.sesion}/execute/async",
+                          {"script": codigo, "args": list(args)})["value"]
+
+    def captura(self):
+        return base64.b64decode(self.pedir("GET", f"/session/{self.sesion}/screenshot")["value"])
+
+
+# Sends one message to the host as the page does, and for "invocar" waits for
+# the host's answer through window.__lumoPuente.
+INVOCAR = """
+const [comando, args, listo] = arguments;
+const id = 900000 + Math.floor(Math.random() * 90000);
+const previo = window.__lumoPuente;
+window.__lumoPuente = {
+  responder(i, ok, valor) {
+    if (i === id) { window.__lumoPuente = previo; listo({ ok, valor }); }
+    else if (previo) previo.responder(i, ok, valor);
+  },
+  evento(n, p) { if (previo) previo.evento(n, p); },
+};
+window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar", id, comando, args }));
+"""
+
+ENVIAR = "window.webkit.messageHandlers.lumo.postMessage(JSON.stringify(arguments[0]));"
+
+
+def ventanas_visibles(entorno):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ombrevale Lumo$"],
+                       env=entorno, capture_output=True, text=True)
+    return [l for l in r.stdout.split() if l]
+
+
+def ventana_enfocada(entorno):
+    r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=entorno,
+                       capture_output=True, text=True)
+    return r.stdout.strip()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--programa", required=True)
+    ap.add_argument("--artefactos", required=True)
+    a = ap.parse_args()
+
+    for prog in ("Xvfb", "WebKitWebDriver", "xdotool"):
+        if not shutil.which(prog):
+            raise Fallo(f"Falta {prog}: instalá los paquetes de scripts/paquetes-debian.txt.")
+
+    os.makedirs(a.artefactos, exist_ok=True)
+    carpeta = tempfile.mkdtemp(prefix="lumo-e2e-")
+    procesos = []
+    try:
+        lector, escritor = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritor), "-screen", "0", "1400x900x24",
+                                 "-nolisten", "tcp"], pass_fds=[escritor],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procesos.append(xvfb)
+        os.close(escritor)
+        with os.fdopen(lector) as f:
+            pantalla = ":" + f.readline().strip()
+
+        codigo = os.path.join(carpeta, "codigo")
+        entorno = dict(os.environ)
+        for v in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+            entorno.pop(v, None)
+        entorno.update({
+            "DISPLAY": pantalla,
+            "LUMO_DIR_DATOS": os.path.join(carpeta, "datos"),
+            "LUMO_DIR_LOCAL": os.path.join(carpeta, "local"),
+            "LUMO_WINDOWS_SIMULADO": os.path.join(carpeta, "windows-simulado.json"),
+            "LUMO_AUTOMATIZACION": "1",
+            "LUMO_E2E_PROGRAMA": os.path.abspath(a.programa),
+            "LUMO_E2E_CODIGO": codigo,
+            "GDK_BACKEND": "x11",
+        })
+        puerto = puerto_libre()
+        driver = subprocess.Popen(["WebKitWebDriver", f"--port={puerto}"], env=entorno,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procesos.append(driver)
+        wd = WebDriver(puerto)
+        esperar(lambda: wd.pedir("GET", "/status", tope=2), 20, "WebKitWebDriver no arrancó")
+
+        # 1. It starts and draws the settings page from the embedded interface.
+        wd.abrir(os.path.join(AQUI, "envoltorio.sh"), [])
+        esperar(lambda: wd.script("return document.readyState") == "complete", 60, "la página no cargó")
+        datos = wd.script("return [location.href, document.title, window.__LUMO__]")
+        verificar(datos[0] == "lumo://app/index.html", f"la página viene del esquema propio: {datos[0]}")
+        verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
+        verificar(datos[2]["ventana"] == "main", f"etiqueta inyectada: {datos[2]}")
+        esperar(lambda: "Configuración" in wd.script("return document.getElementById('root').innerText"),
+                60, "no se dibujó la página de configuración")
+        esperar(lambda: ventanas_visibles(entorno), 20, "la ventana no se ve")
+        time.sleep(1)  # let the fonts settle before the picture
+        with open(os.path.join(a.artefactos, "e2e-ventana.png"), "wb") as f:
+            f.write(wd.captura())
+        subprocess.run(["import", "-window", "root", os.path.join(a.artefactos, "e2e-pantalla.png")],
+                       env=entorno, check=False)
+
+        # 2. Commands through the real bridge: the framework's not-found text,
+        # then config_guardar / config_leer.
+        r = wd.script_async(INVOCAR, "no_existe", {})
+        verificar(r == {"ok": False, "valor": "command no_existe not found"}, f"comando desconocido: {r}")
+        r = wd.script_async(INVOCAR, "config_leer", {})
+        verificar(r["ok"] and r["valor"]["cerrarABandeja"] is True, f"config_leer por defecto: {r}")
+
+        # 3. Close with the default configuration: hidden to the tray, still running.
+        wd.script(ENVIAR, {"tipo": "ventana", "accion": "cerrar"})
+        esperar(lambda: not ventanas_visibles(entorno), 10, "cerrar no ocultó la ventana")
+        time.sleep(0.5)
+        verificar(not os.path.exists(codigo), "con cerrarABandeja la app sigue corriendo")
+
+        # 4. A second start shows and focuses the first, and ends with 0.
+        segunda = subprocess.run([a.programa, "--minimizada"], env=entorno, timeout=30,
+                                 capture_output=True, text=True)
+        verificar(segunda.returncode == 0, f"la segunda instancia termina con 0: {segunda.returncode} {segunda.stderr[-300:]}")
+        esperar(lambda: ventanas_visibles(entorno), 10, "la segunda instancia no mostró la ventana")
+        esperar(lambda: ventana_enfocada(entorno) == "Ombrevale Lumo", 10, "la ventana no quedó enfocada")
+        print("ok - la segunda instancia mostró y enfocó la ventana")
+
+        # 5. Saved through the bridge, read back, and on disk.
+        r = wd.script_async(INVOCAR, "config_guardar", {"config": {"cerrarABandeja": False}})
+        verificar(r == {"ok": True, "valor": None}, f"config_guardar: {r}")
+        r = wd.script_async(INVOCAR, "config_leer", {})
+        verificar(r["ok"] and r["valor"]["cerrarABandeja"] is False, f"config_leer devuelve lo guardado: {r}")
+        with open(os.path.join(carpeta, "datos", "config.json")) as f:
+            verificar(json.load(f)["cerrarABandeja"] is False, "config.json guardado")
+
+        # 6. Now closing ends the program with 0 and the log says so.
+        wd.script(ENVIAR, {"tipo": "ventana", "accion": "cerrar"})
+        esperar(lambda: os.path.exists(codigo) and open(codigo).read().strip(), 30, "la app no terminó")
+        with open(codigo) as f:
+            verificar(f.read().strip() == "0", "la app terminó con 0")
+        logs = os.path.join(carpeta, "local", "logs")
+        texto = "".join(open(os.path.join(logs, n), encoding="utf-8").read() for n in os.listdir(logs))
+        with open(os.path.join(a.artefactos, "e2e-registro.log"), "w", encoding="utf-8") as f:
+            f.write(texto)
+        verificar("[INFO] app: Se cerró la app" in texto, "el registro dice \"Se cerró la app\"")
+        print("e2e: todo bien")
+        return 0
+    finally:
+        for p in reversed(procesos):
+            p.terminate()
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        shutil.rmtree(carpeta, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except Fallo as e:
+        print("FALLA:", e, file=sys.stderr)
+        sys.exit(1)
