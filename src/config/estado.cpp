@@ -89,7 +89,10 @@ Resultado<std::optional<std::filesystem::path>> estado_apartar(std::string_view 
   auto ruta = estado_ruta(archivo);
   if (!ruta) return fallo(ruta.error());
   std::error_code ec;
-  if (!std::filesystem::exists(*ruta, ec)) return std::optional<std::filesystem::path>{};
+  // A folder in the file's place is not the user's data: it stays, and the
+  // write that follows fails with the system's description.
+  if (!std::filesystem::exists(*ruta, ec) || std::filesystem::is_directory(*ruta, ec))
+    return std::optional<std::filesystem::path>{};
   auto aparte = *ruta;
   aparte += ".danado-" + std::to_string(plataforma::ahora_ms());
   // Never over an earlier copy from the same millisecond.

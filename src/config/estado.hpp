@@ -51,7 +51,8 @@ std::string json_texto(const JsonOrdenado& valor, Sangria sangria);
 
 // Moves an existing <archivo> aside as <archivo>.danado-<ms>, for a file whose
 // content the feature could not use. Answers the new path, or nothing when
-// there was no file. Failure: the system's description.
+// there was no file (a folder in its place stays). Failure: the system's
+// description.
 [[nodiscard]] Resultado<std::optional<std::filesystem::path>> estado_apartar(std::string_view archivo);
 
 }  // namespace lumo
