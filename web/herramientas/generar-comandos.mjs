@@ -13,6 +13,14 @@ const NOMBRES_PROPIOS = {
 };
 
 const NOMBRE_COMANDO = /^[a-z][a-z0-9_]*$/;
+
+// Keys that cannot be parameter names get a trailing underscore as parameter.
+const RESERVADAS = new Set(
+  ("break case catch class const continue debugger default delete do else enum export extends false finally for " +
+    "function if import in instanceof new null return super switch this throw true try typeof var void while with " +
+    "yield let static implements interface package private protected public await arguments eval").split(" "),
+);
+const parametro = (k) => (RESERVADAS.has(k) ? `${k}_` : k);
 const NOMBRE_CLAVE = /^[a-z][A-Za-z0-9]*$/;
 
 export function nombreMetodo(comando) {
@@ -65,9 +73,11 @@ export function generarComandos(lista) {
     for (let i = c.claves.length - 1; i >= 0; i--) {
       const k = c.claves[i];
       cola = cola && opcionales.has(k);
-      params.unshift(`${k}${cola ? "?" : ""}: unknown`);
+      params.unshift(`${parametro(k)}${cola ? "?" : ""}: unknown`);
     }
-    const cuerpo = c.claves.map((k) => (opcionales.has(k) ? `${k}: ${k} ?? null` : k)).join(", ");
+    const cuerpo = c.claves
+      .map((k) => (opcionales.has(k) ? `${k}: ${parametro(k)} ?? null` : parametro(k) === k ? k : `${k}: ${parametro(k)}`))
+      .join(", ");
     lineas.push(`    /** \`${c.nombre}\`${c.claves.length ? ": " + c.claves.join(", ") : ""} */`);
     lineas.push(
       `    ${nombreMetodo(c.nombre)}: <T = unknown>(${params.join(", ")}) => pedir<T>(${JSON.stringify(c.nombre)}, ${cuerpo ? `{ ${cuerpo} }` : "{}"}),`,

@@ -29,7 +29,7 @@ describe("objeto de comandos generado", () => {
   it("da un método por comando que manda el nombre y las claves en orden", async () => {
     const lista = JSON.parse(readFileSync(MUESTRA, "utf8")) as Lista;
     const { metodos, llamadas } = await cargar(lista);
-    expect(Object.keys(metodos)).toEqual(["esAdmin", "ajustesAplicar", "conexionIniciar", "raroMedio", "juegos", "competitivoPrefs", "cs2Abierto"]);
+    expect(Object.keys(metodos)).toEqual(["esAdmin", "ajustesAplicar", "conexionIniciar", "raroMedio", "juegos", "competitivoPrefs", "cs2Abierto", "palabrasReservadas"]);
 
     await metodos.esAdmin();
     await metodos.ajustesAplicar("hags", 2);
@@ -37,6 +37,7 @@ describe("objeto de comandos generado", () => {
     await metodos.conexionIniciar("Valve", "1.2.3.4");
     await metodos.raroMedio(1, undefined, 3);
     await metodos.juegos([]);
+    await metodos.palabrasReservadas("d");
     expect(llamadas).toEqual([
       { comando: "es_admin", args: {} },
       { comando: "ajustes_aplicar", args: { id: "hags", valor: 2, ejecutable: null, dispositivo: null } },
@@ -44,6 +45,7 @@ describe("objeto de comandos generado", () => {
       { comando: "conexion_iniciar", args: { nombre: "Valve", ip: "1.2.3.4", puerto: null } },
       { comando: "raro_medio", args: { a: 1, b: null, c: 3 } },
       { comando: "juegos_listar", args: { manuales: [] } },
+      { comando: "palabras_reservadas", args: { default: "d", new: null } },
     ]);
     // Key order as listed, which the JSON text keeps.
     expect(Object.keys(llamadas[1].args)).toEqual(["id", "valor", "ejecutable", "dispositivo"]);

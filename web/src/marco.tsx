@@ -3,6 +3,7 @@
 import { Minus, Settings, Square, X } from "lucide-react";
 import { ventanaActual } from "./confianza";
 import { Configuracion } from "./paginas/configuracion";
+import { PAGINA_CONFIGURACION } from "./paginas/tabla";
 
 export function Marco() {
   const ignorar = () => {};
@@ -26,8 +27,8 @@ export function Marco() {
         <div className="encabezado">
           <Settings size={22} aria-hidden="true" />
           <div>
-            <h1>Configuración</h1>
-            <p className="bajada">Opciones de la app.</p>
+            <h1>{PAGINA_CONFIGURACION.titulo}</h1>
+            <p className="bajada">{PAGINA_CONFIGURACION.bajada}</p>
           </div>
         </div>
         <Configuracion />
