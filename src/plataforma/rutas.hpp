@@ -13,6 +13,9 @@ namespace lumo::plataforma {
 
 inline constexpr std::string_view ID_APP = "com.ombrevale.lumo";
 
+// Failure text when no directory can be found (no known folder; on Linux no
+// absolute XDG variable and no $HOME): "No se encontró la carpeta de datos de
+// la aplicación." (Windows: the system's description).
 // Roaming data directory (state files, respaldos). Not created here.
 [[nodiscard]] Resultado<std::filesystem::path> dir_datos();
 // Local data directory (logs, web view data). Not created here.

@@ -153,10 +153,14 @@ void reglas_de_prefijo(std::string& texto) {
                                                 {"token=", true},
                                                 {"apikey=", true}}};
   for (const auto& p : prefijos) {
-    std::size_t desde = 0;
+    // Each pass copies the text once; matches are found in a lower-case copy
+    // of the same byte length, so positions hold in both.
+    std::string base = p.sin_mayusculas ? minusculas_mismo_largo(texto) : std::string();
+    std::string_view donde = p.sin_mayusculas ? std::string_view(base) : std::string_view(texto);
+    std::string salida;
+    salida.reserve(texto.size());
+    std::size_t copiado = 0, desde = 0;
     for (;;) {
-      std::string base = p.sin_mayusculas ? minusculas_mismo_largo(texto) : std::string();
-      std::string_view donde = p.sin_mayusculas ? std::string_view(base) : std::string_view(texto);
       auto pos = donde.find(p.texto, desde);
       if (pos == std::string_view::npos) break;
       std::size_t inicio = pos + p.texto.size();
@@ -170,13 +174,15 @@ void reglas_de_prefijo(std::string& texto) {
       std::string_view valor = std::string_view(texto).substr(inicio, fin - inicio);
       if (valor.empty()) {
         desde = inicio;
-      } else if (valor == OCULTO) {
-        desde = fin;
       } else {
-        texto.replace(inicio, fin - inicio, OCULTO);
-        desde = inicio + OCULTO.size();
+        // "[oculto]" stays; anything else becomes it. The search goes on behind.
+        salida.append(texto, copiado, inicio - copiado);
+        salida += OCULTO;
+        copiado = desde = fin;
       }
     }
+    salida.append(texto, copiado, std::string::npos);
+    texto = std::move(salida);
   }
 }
 
@@ -197,7 +203,13 @@ std::size_t fin_de_cadena(std::string_view t, std::size_t i) {
 // "access_token", "apiKey"...): the text value becomes "[oculto]".
 void reglas_json(std::string& texto) {
   constexpr std::array<std::string_view, 4> claves = {"password", "contrase\xC3\xB1" "a", "token", "apikey"};
-  std::size_t i = 0;
+  std::string salida;
+  salida.reserve(texto.size());
+  std::size_t copiado = 0, i = 0;
+  auto saltar_blancos = [&](std::size_t k) {
+    while (k < texto.size() && (texto[k] == ' ' || texto[k] == '\t')) ++k;
+    return k;
+  };
   while ((i = texto.find('"', i)) != std::string::npos) {
     std::size_t cierre = fin_de_cadena(texto, i);
     if (cierre == std::string::npos) break;
@@ -205,30 +217,28 @@ void reglas_json(std::string& texto) {
     bool secreta = false;
     for (auto c : claves)
       if (std::string_view(clave).ends_with(c)) secreta = true;
-    std::size_t k = cierre + 1;
-    auto saltar_blancos = [&] {
-      while (k < texto.size() && (texto[k] == ' ' || texto[k] == '\t')) ++k;
-    };
-    saltar_blancos();
+    std::size_t k = saltar_blancos(cierre + 1);
     if (!secreta || k >= texto.size() || texto[k] != ':') {
       i = cierre + 1;
       continue;
     }
-    ++k;
-    saltar_blancos();
+    k = saltar_blancos(k + 1);
     if (k >= texto.size() || texto[k] != '"') {
       i = k;
       continue;
     }
     std::size_t fin_valor = fin_de_cadena(texto, k);
-    if (fin_valor == std::string::npos) fin_valor = texto.size();  // cut message: hide to the end
+    if (fin_valor == std::string::npos) fin_valor = texto.size();  // unclosed: hide to the end
     std::string_view valor = std::string_view(texto).substr(k + 1, fin_valor - k - 1);
-    if (!valor.empty() && valor != OCULTO) {
-      texto.replace(k + 1, fin_valor - k - 1, OCULTO);
-      fin_valor = k + 1 + OCULTO.size();
+    if (!valor.empty()) {
+      salida.append(texto, copiado, k + 1 - copiado);
+      salida += OCULTO;
+      copiado = fin_valor;
     }
     i = fin_valor + 1;
   }
+  salida.append(texto, std::min(copiado, texto.size()), std::string::npos);
+  texto = std::move(salida);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void instalar_gancho() {
   });
 }
 
-void podar(const std::filesystem::path& logs) {
+void podar(const std::filesystem::path& logs) try {
   std::error_code ec;
   std::filesystem::directory_iterator it(logs, ec);
   if (ec) return;
@@ -83,6 +83,8 @@ void podar(const std::filesystem::path& logs) {
     if (e2) continue;
     if (ahora - cuando > ANTIGUEDAD_MAXIMA) std::filesystem::remove(entrada.path(), e2);
   }
+} catch (...) {
+  // The listing broke off: what was not reached stays until the next start.
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ std::string registro_texto_windows() {
   return texto;
 }
 
-void registro_iniciar(const std::vector<std::string>& argumentos) {
+void registro_iniciar(const std::vector<std::string>& argumentos) try {
   auto local = plataforma::dir_datos_locales();
   if (!local) return;
   auto logs = *local / "logs";
@@ -116,6 +118,8 @@ void registro_iniciar(const std::vector<std::string>& argumentos) {
   }
   registro_escribir("INFO", "app", mensaje);
   instalar_gancho();
+} catch (...) {
+  // Start-up goes on without whatever part of the log could not be set up.
 }
 
 void registro_detener() {
