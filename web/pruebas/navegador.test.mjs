@@ -5,6 +5,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { accessSync, constants, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { delimiter, extname, join, resolve } from "node:path";
+import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 
 const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
@@ -23,6 +24,30 @@ function chromiumEnPath() {
     }
   }
   throw new Error("No se encontró chromium en el PATH (paquete de Debian \"chromium\").");
+}
+
+// Whether an 8-bit RGBA PNG is fully transparent black. Row filters are
+// invertible and map an all-zero image to all-zero bytes, so it is enough
+// that every byte but each row's filter byte is zero.
+function pngTransparente(png) {
+  let o = 8;
+  let ancho = 0;
+  const datos = [];
+  while (o < png.length) {
+    const largo = png.readUInt32BE(o);
+    const tipo = png.toString("ascii", o + 4, o + 8);
+    const cuerpo = png.subarray(o + 8, o + 8 + largo);
+    if (tipo === "IHDR") {
+      ancho = cuerpo.readUInt32BE(0);
+      assert.deepEqual([cuerpo[8], cuerpo[9]], [8, 6], "se esperaba un PNG RGBA de 8 bits");
+    }
+    if (tipo === "IDAT") datos.push(cuerpo);
+    o += 12 + largo;
+  }
+  const crudo = inflateSync(Buffer.concat(datos));
+  const fila = 1 + ancho * 4;
+  for (let i = 0; i < crudo.length; i++) if (i % fila !== 0 && crudo[i] !== 0) return false;
+  return crudo.length > 0;
 }
 
 let navegador;
@@ -124,6 +149,7 @@ describe("arranque", () => {
     // The shared script and style sheet are preloaded for it.
     assert.equal(pedidos.filter((p) => /^\/assets\/confianza-[\w-]+\.(js|css)$/.test(p)).length, 2);
     assert.equal(await pagina.evaluate(() => document.getElementById("root").childElementCount), 0);
+    assert.ok(pngTransparente(await pagina.screenshot({ omitBackground: true })), "la superposición pintó algo");
     assert.deepEqual(await llamadas(), []);
     assert.deepEqual(errores, []);
     await cerrar();

@@ -103,24 +103,24 @@ export async function escuchar(evento: string, f: Escucha): Promise<() => void> 
 }
 
 export async function emitir(ventana: string, evento: string, payload: unknown = null): Promise<void> {
-  if (!enviar({ tipo: "emitir", ventana, evento, payload })) throw SIN_APP;
+  if (!enviar({ tipo: "emitir", ventana, evento, payload })) throw new Error(SIN_APP);
 }
 
 export async function abrir(destino: string): Promise<void> {
-  if (!enviar({ tipo: "abrir", destino })) throw SIN_APP;
+  if (!enviar({ tipo: "abrir", destino })) throw new Error(SIN_APP);
 }
 
 export async function salir(): Promise<void> {
-  if (!enviar({ tipo: "salir" })) throw SIN_APP;
+  if (!enviar({ tipo: "salir" })) throw new Error(SIN_APP);
 }
 
 export async function reiniciar(): Promise<void> {
-  if (!enviar({ tipo: "reiniciar" })) throw SIN_APP;
+  if (!enviar({ tipo: "reiniciar" })) throw new Error(SIN_APP);
 }
 
 function accion(a: AccionVentana) {
   return async () => {
-    if (!enviar({ tipo: "ventana", accion: a })) throw SIN_APP;
+    if (!enviar({ tipo: "ventana", accion: a })) throw new Error(SIN_APP);
   };
 }
 
