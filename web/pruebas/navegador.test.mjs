@@ -64,19 +64,30 @@ after(async () => {
 // Serves the build like the host does: unknown paths get /index.html.
 // `respuestas`: command → {ok, valor} or a function of args; `demorados`
 // holds commands whose answer waits until the test releases it.
-async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {} } = {}) {
+async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false } = {}) {
   const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
   const pagina = await contexto.newPage();
   const pedidos = [];
+  const tipos = [];
   const errores = [];
   pagina.on("pageerror", (e) => errores.push(e));
   await pagina.route(`${ORIGEN}/**`, (ruta) => {
     const url = new URL(ruta.request().url());
     pedidos.push(url.pathname);
+    tipos.push([url.pathname, ruta.request().resourceType()]);
     let archivo = join(SALIDA, decodeURIComponent(url.pathname));
     if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
     return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
   });
+  if (sinModulePreload) {
+    // An engine without module preloading, as far as scripts can tell.
+    await pagina.addInitScript(() => {
+      const supports = DOMTokenList.prototype.supports;
+      DOMTokenList.prototype.supports = function (t) {
+        return t === "modulepreload" ? false : supports.call(this, t);
+      };
+    });
+  }
   await pagina.addInitScript(
     ({ ventana, respuestas, almacen }) => {
       for (const [k, v] of Object.entries(almacen)) localStorage.setItem(k, v);
@@ -108,7 +119,7 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {} } =
   );
   await pagina.goto(`${ORIGEN}/`);
   const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
-  return { pagina, pedidos, errores, llamadas, cerrar: () => contexto.close() };
+  return { pagina, pedidos, tipos, errores, llamadas, cerrar: () => contexto.close() };
 }
 
 const BASE = {
@@ -151,6 +162,21 @@ describe("arranque", () => {
     assert.equal(await pagina.evaluate(() => document.getElementById("root").childElementCount), 0);
     assert.ok(pngTransparente(await pagina.screenshot({ omitBackground: true })), "la superposición pintó algo");
     assert.deepEqual(await llamadas(), []);
+    assert.deepEqual(errores, []);
+    await cerrar();
+  });
+
+  it("sin precarga de módulos en el motor, el arranque trae él mismo cada precarga, también las que se agregan después", async () => {
+    const { pagina, tipos, errores, cerrar } = await abrirPagina({ respuestas: BASE, sinModulePreload: true });
+    await pagina.getByRole("heading", { name: "Configuración", level: 1 }).waitFor();
+    await pagina.evaluate(() => {
+      const l = document.createElement("link");
+      l.rel = "modulepreload";
+      l.href = "/assets/agregada-despues.js";
+      document.head.appendChild(l);
+    });
+    await pagina.waitForFunction(() => performance.getEntriesByName(new URL("/assets/agregada-despues.js", location.href).href).length > 0);
+    assert.ok(tipos.some(([p, t]) => p === "/assets/agregada-despues.js" && t === "fetch"), JSON.stringify(tipos));
     assert.deepEqual(errores, []);
     await cerrar();
   });
