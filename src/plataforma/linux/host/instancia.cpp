@@ -97,13 +97,14 @@ Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensa
 }
 
 Resultado<void> instancia_avisar(const Instancia& instancia, const std::vector<std::string>& argumentos,
-                                 const std::string& directorio) {
+                                 const std::string& directorio, std::chrono::milliseconds paciencia) {
   // The first instance may still be starting: it holds the lock before it
   // listens, so give it a few seconds.
-  int s = -1;
-  for (int i = 0; i < 100 && s < 0; ++i) {
+  const auto limite = std::chrono::steady_clock::now() + paciencia;
+  int s = conectar(instancia.socket);
+  while (s < 0 && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     s = conectar(instancia.socket);
-    if (s < 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (s < 0) return fallo("Ombrevale Lumo ya está abierto pero no responde. Cerralo e intentá de nuevo.");
   const std::string msg = instancia_mensaje(argumentos, directorio);

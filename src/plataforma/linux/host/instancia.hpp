@@ -2,6 +2,7 @@
 // beside it carries a later start's arguments to the running instance. It
 // needs no session bus (CI runs without one).
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ struct Instancia {
 [[nodiscard]] Resultado<Instancia> instancia_tomar(const std::filesystem::path& carpeta);
 
 // Hands the arguments and working directory to the running instance and
-// waits for its acknowledgement (retrying while it is still starting).
+// waits for its acknowledgement (retrying for `paciencia` while it is still
+// starting).
 [[nodiscard]] Resultado<void> instancia_avisar(const Instancia& instancia,
                                               const std::vector<std::string>& argumentos,
-                                              const std::string& directorio);
+                                              const std::string& directorio,
+                                              std::chrono::milliseconds paciencia = std::chrono::seconds(10));
 
 void instancia_soltar(Instancia& instancia);
 
