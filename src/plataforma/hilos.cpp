@@ -99,10 +99,16 @@ bool proteger(const std::function<void()>& cuerpo, std::source_location donde) {
 }
 
 void hilo_lanzar(std::string nombre, std::function<void()> cuerpo, std::source_location donde) {
-  std::thread([nombre = std::move(nombre), cuerpo = std::move(cuerpo), donde]() mutable {
-    hilo_nombrar(std::move(nombre));
-    proteger(cuerpo, donde);
-  }).detach();
+  std::string copia = nombre;
+  try {
+    std::thread([nombre = std::move(nombre), cuerpo = std::move(cuerpo), donde]() mutable {
+      hilo_nombrar(std::move(nombre));
+      proteger(cuerpo, donde);
+    }).detach();
+  } catch (...) {
+    // The system refused a thread: the feature it was for does not run.
+    panico_informar("No se pudo crear el hilo " + copia + ": " + texto_excepcion(std::current_exception()), donde);
+  }
 }
 
 }  // namespace lumo::plataforma
