@@ -42,8 +42,11 @@ asio::io_context& contexto() {
   return r->contexto;
 }
 
+// Blocking jobs are mostly PowerShell runs with no time-out (a Windows repair
+// can take many minutes), so the pool is wide enough that a few long runs do
+// not queue every other command behind them.
 asio::thread_pool& pool_bloqueante() {
-  static asio::thread_pool* p = new asio::thread_pool(std::max(4u, std::thread::hardware_concurrency()));
+  static asio::thread_pool* p = new asio::thread_pool(std::max(16u, 2 * std::thread::hardware_concurrency()));
   return *p;
 }
 
