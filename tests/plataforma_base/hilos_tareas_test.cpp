@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -116,6 +117,36 @@ TEST(Tareas, BloqueanteCorreFueraDeLosHilosDeTareas) {
   }());
   EXPECT_TRUE(nombres.first.starts_with("tareas-"));
   EXPECT_FALSE(nombres.second.starts_with("tareas-"));
+}
+
+TEST(Tareas, TrabajosLargosNoTrabanALosDemas) {
+  // Eight jobs held until the end of the test, as long PowerShell runs are.
+  std::mutex m;
+  std::condition_variable cv;
+  bool soltar = false;
+  std::vector<std::future<Resultado<int>>> largos;
+  for (int i = 0; i < 8; ++i) {
+    largos.push_back(asio::co_spawn(tareas::contexto(), [&]() -> tareas::Tarea<Resultado<int>> {
+      co_return co_await tareas::bloqueante([&] {
+        std::unique_lock b(m);
+        cv.wait(b, [&] { return soltar; });
+        return Resultado<int>(1);
+      });
+    }, asio::use_future));
+  }
+  auto otro = asio::co_spawn(tareas::contexto(), []() -> tareas::Tarea<Resultado<int>> {
+    co_return co_await tareas::bloqueante([] { return Resultado<int>(2); });
+  }, asio::use_future);
+  // A guard against a hang, not an interval the test depends on.
+  auto estado = otro.wait_for(std::chrono::seconds(20));
+  {
+    std::lock_guard b(m);
+    soltar = true;
+  }
+  cv.notify_all();
+  ASSERT_EQ(estado, std::future_status::ready);
+  EXPECT_EQ(otro.get().value_or(0), 2);
+  for (auto& f : largos) EXPECT_EQ(f.get().value_or(0), 1);
 }
 
 TEST(Tareas, TextoDelFallo) {
