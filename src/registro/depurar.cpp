@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plataforma/texto.hpp"
+#include "registro/plegar.hpp"
 #include "registro/registro.hpp"
 
 namespace lumo {

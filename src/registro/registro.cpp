@@ -14,16 +14,13 @@
 #include "plataforma/rutas.hpp"
 #include "plataforma/texto.hpp"
 #include "plataforma/tiempo.hpp"
+#include "registro/plegar.hpp"
 
 #ifndef LUMO_VERSION
 #error "LUMO_VERSION comes from src/registro/CMakeLists.txt"
 #endif
 
 namespace lumo {
-namespace detalle {
-std::string plegar_saltos(std::string_view texto);
-}
-
 namespace {
 
 constexpr std::size_t MAX_ORIGEN_VENTANA = 60;

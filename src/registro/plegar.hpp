@@ -1,0 +1,12 @@
+// Internal to the log: folding of line breaks, shared by the message and the
+// origin.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lumo::detalle {
+
+// CRLF -> LF, then every LF -> " ⏎ "; a lone CR stays.
+std::string plegar_saltos(std::string_view texto);
+
+}  // namespace lumo::detalle
