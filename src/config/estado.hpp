@@ -39,7 +39,9 @@ std::string json_texto(const Json& valor, Sangria sangria);
 std::string json_texto(const JsonOrdenado& valor, Sangria sangria);
 
 // Writes the whole file atomically (creating the directory). A file already
-// there that does not parse as JSON is moved aside first (estado_apartar).
+// there that does not parse as JSON is moved aside first (estado_apartar); a
+// feature that also rejects valid JSON of the wrong shape (or repeated keys)
+// calls estado_apartar itself before saving over it.
 // Failure: `prefijo_fallo` + the system's description.
 [[nodiscard]] Resultado<void> estado_guardar(std::string_view archivo, const Json& valor,
                                              Sangria sangria, std::string_view prefijo_fallo = "");
