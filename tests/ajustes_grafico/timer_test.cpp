@@ -2,6 +2,11 @@
 // simulated machine on Linux, winmm under Wine).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+
+#include "ajustes/bloqueo.hpp"
 #include "ajustes/timer.hpp"
 #include "entorno.hpp"
 #include "plataforma/temporizador.hpp"
@@ -29,6 +34,19 @@ TEST_F(Timer, PideUnaVezYSueltaLoQueTiene) {
   EXPECT_EQ(t["soltados"], 1);
   EXPECT_EQ(t["periodos"], Json::array());
 #endif
+}
+
+// A tweak change may hold the tweaks' lock across a whole PowerShell run; the
+// timer, answered on the window's thread, must not wait for it.
+TEST_F(Timer, NoEsperaAUnCambioDeAjusteEnCurso) {
+  std::optional<Resultado<GuardiaAjustes>> cambio(ajustes_bloqueo_tomar());
+  ASSERT_TRUE(*cambio);
+  auto respuesta = std::async(std::launch::async, [] { return ajustes_timer(1); });
+  const auto listo = respuesta.wait_for(std::chrono::seconds(30));
+  cambio.reset();  // a timer that waited for the lock can end now
+  ASSERT_EQ(listo, std::future_status::ready);
+  EXPECT_EQ(respuesta.get().value(), 1);
+  EXPECT_EQ(ajustes_timer(0).value(), 0);
 }
 
 #ifndef _WIN32
