@@ -102,12 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
              "error invalid args `minimizada` for command `inicio_windows_configurar`: command "
              "inicio_windows_configurar missing required key minimizada",
              {}},
+        Caso{"opcional_null_es_nada", "ajustes_timer", Json{{"valor", nullptr}}, true, "ok 0", {}},
+        Caso{"opcional_faltante_es_nada", "ajustes_timer", Json::object(), true, "ok 0", {}},
+        Caso{"u32_negativo", "ajustes_timer", Json{{"valor", -1}}, true,
+             "error invalid args `valor` for command `ajustes_timer`: invalid value: integer `-1`, expected u32", {}},
+        Caso{"u32_fraccionario", "ajustes_timer", Json{{"valor", 0.5}}, true,
+             "error invalid args `valor` for command `ajustes_timer`: invalid type: floating point `0.5`, expected "
+             "u32",
+             {}},
+        Caso{"falta_clave_nombra_ambos", "guardian_olvidar", Json::object(), true,
+             "error invalid args `clave` for command `guardian_olvidar`: command guardian_olvidar missing required "
+             "key clave",
+             {}},
         Caso{"sin_modulo_todavia", "bateria", Json::object(), true,
              "error Esta función todavía no está disponible en esta versión.", {}},
         Caso{"nombre_desconocido", "no_existe", Json::object(), false, "", {}},
         Caso{"otra_capitalizacion", "Es_admin", Json::object(), false, "", {}},
         Caso{"nombre_con_espacio", "es_admin ", Json::object(), false, "", {}}),
     [](const auto& i) { return std::string(i.param.nombre); });
+
+// Optional keys left out answer exactly as when they are sent as null.
+TEST(Despacho, OpcionalesOmitidosIgualQueNull) {
+  prueba::EntornoTemporal entorno;
+  prueba::HostGrabador host;
+  const Json base = {{"id", "no-es-un-ajuste"}, {"valor", "1"}};
+  auto sin_claves = despachar(host, "ajustes_aplicar", base);
+  auto con_null = despachar(host, "ajustes_aplicar", con(con(base, "ejecutable", nullptr), "dispositivo", nullptr));
+  ASSERT_TRUE(sin_claves.resultado.has_value());
+  EXPECT_EQ(texto(sin_claves), texto(con_null));
+  EXPECT_EQ(texto(sin_claves).find("invalid args"), std::string::npos) << texto(sin_claves);
+}
 
 // Number conversions of the reader: a u32 takes only whole, non-negative
 // numbers in range.
