@@ -232,12 +232,16 @@ Resultado<void> ajuste_aplicar(const SolicitudAjuste& s) {
 tareas::Tarea<Resultado<Json>> ajustes_aplicar(std::string id, std::string valor,
                                                std::optional<std::string> ejecutable,
                                                std::optional<std::string> dispositivo) {
-  SolicitudAjuste s{std::move(id), std::move(valor), std::move(ejecutable), std::move(dispositivo)};
-  co_return co_await tareas::bloqueante([s = std::move(s)]() -> Resultado<Json> {
-    auto r = ajuste_aplicar(s);
-    if (!r) return fallo(std::move(r.error()));
+  const SolicitudAjuste s{std::move(id), std::move(valor), std::move(ejecutable), std::move(dispositivo)};
+  // The job only points at the request, which lives in this frame until the
+  // job is over (a lambda capturing it by value is destroyed twice by g++ 12
+  // inside co_await).
+  auto r = co_await tareas::bloqueante([&s]() -> Resultado<Json> {
+    auto hecho = ajuste_aplicar(s);
+    if (!hecho) return fallo(std::move(hecho.error()));
     return Json(nullptr);
   });
+  co_return r;
 }
 
 }  // namespace lumo

@@ -437,5 +437,57 @@ TEST_F(Maquina, AceleracionDelMouseYDeshacer) {
   EXPECT_EQ(leer_estado()["mouse"], antes);
 }
 
+// ---- audio effects and hibernation (their pieces live in ajustes_extra) ------------
+
+TEST_F(Maquina, EfectosDeAudioDeUnDispositivo) {
+  const std::string id = "Render/{4f1c2a7e-9b3d-4e5f-8a6b-1c2d3e4f5a6b}";
+  const std::string fx = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\Render\\"
+                         "{4f1c2a7e-9b3d-4e5f-8a6b-1c2d3e4f5a6b}\\FxProperties";
+  const char* efectos = "{1da5d803-d492-4edd-8c23-e0c0ffee7f0e},5";
+  auto sin = ajuste_aplicar({"audio", "1", std::nullopt, std::nullopt});
+  ASSERT_FALSE(sin);
+  EXPECT_EQ(sin.error(), "Elegí un dispositivo de audio.");
+  auto apagado = ajuste_aplicar({"audio", "1", std::nullopt, "Render/{7a8b9c0d-1e2f-4a3b-9c4d-5e6f7a8b9c0d}"});
+  ASSERT_FALSE(apagado);
+  EXPECT_EQ(apagado.error(), "El dispositivo ya no está activo o no expone efectos configurables.");
+  EXPECT_TRUE(historial_listar().empty());
+
+  ASSERT_BIEN(ajuste_aplicar({"audio", "1", std::nullopt, id}));
+  EXPECT_EQ(valor(fx, efectos), dword(1));
+  auto historia = historial_listar();
+  ASSERT_EQ(historia.size(), 1u);
+  EXPECT_EQ(historia[0].descripcion, "Efectos de audio de \"Altavoces (Realtek(R) Audio)\": 1");
+  EXPECT_EQ(historia[0].deshacer["previo"], leido(0, "DWord"));
+  ASSERT_BIEN(ajustes_deshacer(historia[0].deshacer));
+  EXPECT_EQ(valor(fx, efectos), dword(0));
+}
+
+TEST_F(Maquina, HibernacionApagarYDeshacer) {
+  const Json antes = leer_estado()["sleep"];
+  ASSERT_EQ(antes, (Json{{"existe", true}, {"valor", 1}}));
+  ASSERT_BIEN(aplicar("sleep", "0"));
+  EXPECT_EQ(leer_estado()["sleep"], (Json{{"existe", true}, {"valor", 0}}));
+  auto historia = historial_listar();
+  ASSERT_EQ(historia.size(), 1u);
+  ASSERT_EQ(ajustes_deshacer_rama(historia[0].deshacer), RamaDeshacer::energia);
+  ASSERT_BIEN(ajustes_deshacer(historia[0].deshacer));
+  EXPECT_EQ(leer_estado()["sleep"], antes);
+}
+
+// ---- the commands, on the asynchronous runtime ------------------------------------
+
+TEST_F(Maquina, ComandosAsincronicos) {
+  maquina({{"registro", {{kGraficos, {{"HwSchMode", dword(2)}}}}}});
+  auto aplicado = tareas::esperar(ajustes_aplicar("hags", "1", std::nullopt, std::nullopt));
+  ASSERT_TRUE(aplicado) << aplicado.error();
+  EXPECT_EQ(*aplicado, Json(nullptr));
+  auto malo = tareas::esperar(ajustes_aplicar("hags", "3", std::nullopt, std::nullopt));
+  ASSERT_FALSE(malo);
+  EXPECT_EQ(malo.error(), "Valor no permitido.");
+  auto estado = tareas::esperar(ajustes_estado());
+  ASSERT_TRUE(estado) << estado.error();
+  EXPECT_EQ((*estado)["hags"], leido(1, "DWord"));
+}
+
 }  // namespace
 }  // namespace lumo
