@@ -101,7 +101,7 @@ Resultado<std::optional<std::filesystem::path>> estado_apartar(std::string_view 
     aparte += ".danado-" + std::to_string(plataforma::ahora_ms()) + "-" + std::to_string(n);
   }
   std::filesystem::rename(*ruta, aparte, ec);
-  if (ec) return fallo(ec.message());
+  if (ec) return fallo(plataforma::descripcion_error(ec));
   return std::optional<std::filesystem::path>(aparte);
 }
 

@@ -115,7 +115,7 @@ Resultado<std::filesystem::path> historial_ruta() {
   if (!dir) return fallo(dir.error());
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
-  if (ec) return fallo(ec.message());
+  if (ec) return fallo(plataforma::descripcion_error(ec));
   return *dir / std::string(ARCHIVO);
 }
 
@@ -125,7 +125,7 @@ Resultado<std::filesystem::path> historial_ruta_respaldos() {
   auto respaldos = *dir / "respaldos";
   std::error_code ec;
   std::filesystem::create_directories(respaldos, ec);
-  if (ec) return fallo(ec.message());
+  if (ec) return fallo(plataforma::descripcion_error(ec));
   return respaldos;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "plataforma/resultado.hpp"
 
@@ -25,5 +26,8 @@ namespace lumo::plataforma {
 
 // The system's description of the last error / of an error code.
 std::string descripcion_error(int codigo);
+// The same for the error codes of std::filesystem, as UTF-8 (the C++
+// library's own text on Windows is in the ANSI code page).
+std::string descripcion_error(const std::error_code& ec);
 
 }  // namespace lumo::plataforma

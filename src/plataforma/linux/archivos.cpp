@@ -34,13 +34,15 @@ std::string descripcion_error(int codigo) {
   return ::strerror_r(codigo, buf, sizeof buf);
 }
 
+std::string descripcion_error(const std::error_code& ec) { return ec.message(); }
+
 Resultado<void> escribir_atomico(const std::filesystem::path& destino, std::string_view contenido) {
   static std::atomic<unsigned> serie{0};
   std::error_code ec;
   auto carpeta = destino.parent_path();
   if (!carpeta.empty()) {
     std::filesystem::create_directories(carpeta, ec);
-    if (ec) return fallo_errno(ec.value());
+    if (ec) return fallo(descripcion_error(ec));
   }
   auto temporal = destino;
   temporal += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serie++);

@@ -41,7 +41,7 @@ Resultado<std::filesystem::path> dir_datos_locales() {
 Resultado<std::filesystem::path> programa_propio() {
   std::error_code ec;
   auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fallo(descripcion_error(ec.value()));
+  if (ec) return fallo(descripcion_error(ec));
   return p;
 }
 

@@ -30,13 +30,18 @@ std::string descripcion_error(int codigo) {
   return texto;
 }
 
+std::string descripcion_error(const std::error_code& ec) {
+  if (ec.category() == std::system_category()) return descripcion_error(ec.value());
+  return ec.message();
+}
+
 Resultado<void> escribir_atomico(const std::filesystem::path& destino, std::string_view contenido) {
   static std::atomic<unsigned> serie{0};
   std::error_code ec;
   auto carpeta = destino.parent_path();
   if (!carpeta.empty()) {
     std::filesystem::create_directories(carpeta, ec);
-    if (ec) return fallo(ec.category() == std::system_category() ? descripcion_error(ec.value()) : ec.message());
+    if (ec) return fallo(descripcion_error(ec));
   }
   auto temporal = destino;
   temporal += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serie++);
