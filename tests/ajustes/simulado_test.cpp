@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ajustes/aplicar.hpp"
+#include "ajustes/bloqueo.hpp"
 #include "ajustes/catalogo.hpp"
 #include "ajustes/comun.hpp"
 #include "ajustes/deshacer.hpp"
@@ -259,6 +260,28 @@ TEST_F(Maquina, DeshacerRechazaDatosAjenosSinTocarNada) {
   }
   EXPECT_EQ(scripts(), std::vector<std::string>{});
   EXPECT_FALSE(existe(run));
+}
+
+// Undo data of the right branch but with members of the wrong types fails
+// with a message and leaves the tweaks' lock usable.
+TEST_F(Maquina, DeshacerConTiposRarosNoRompeElCerrojo) {
+  const Json raros[] = {
+      {{"tipo", "ajustes"}, {"gpu_previo", Json::array({1})}, {"gpu_escrito", {{"existe", true}, {"tipo", "DWord"}}}},
+      {{"tipo", "ajustes"}, {"servicio", "SysMain"}, {"previo", "x"}},
+      {{"tipo", "ajustes"}, {"input", "mouse"}, {"previo", 3}},
+      {{"tipo", "ajustes"}, {"input", "teclado"}, {"previo", Json::object()}},
+      {{"tipo", "ajustes"}, {"desktop", Json::array({1, "a"})}},
+      {{"tipo", "ajustes"}, {"energia_previo", "x"}},
+      {{"tipo", "ajustes"}, {"spec", 5}},
+      {{"tipo", "ajustes"}, {"spec", *ajustes_spec("hags")}, {"previo", {{"existe", true}, {"tipo", "Nada"}}}},
+  };
+  for (const Json& d : raros) {
+    auto r = ajustes_deshacer(d);
+    ASSERT_FALSE(r) << d.dump();
+    EXPECT_FALSE(r.error().empty());
+  }
+  EXPECT_FALSE(ajustes_bloqueo_roto());
+  ASSERT_BIEN(aplicar("hags", "1"));
 }
 
 // ---- services and memory compression --------------------------------------------
