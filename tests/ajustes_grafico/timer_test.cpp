@@ -50,10 +50,23 @@ TEST_F(Timer, NoEsperaAUnCambioDeAjusteEnCurso) {
 }
 
 #ifndef _WIN32
-TEST_F(Timer, WindowsQueNoAdmiteUnMilisegundo) {
+// A failed call leaves the period as it was.
+TEST_F(Timer, FallosDeWindowsNoCambianElPeriodo) {
   poner_estado({{"temporizador", {{"minimo", 2}}}});
   EXPECT_EQ(ajustes_timer(1).error(), TEXTO_TIMER_NO_ADMITE);
   EXPECT_EQ(ajustes_timer(std::nullopt).value(), 0);
+
+  poner_estado(Json::object());
+  ASSERT_EQ(ajustes_timer(1).value(), 1);
+  // Windows no longer knows the request (timeEndPeriod fails).
+  Json e = estado();
+  e["temporizador"]["periodos"] = Json::array();
+  poner_estado(e);
+  EXPECT_EQ(ajustes_timer(0).error(), TEXTO_TIMER_NO_LIBERA);
+  EXPECT_EQ(ajustes_timer_periodo(), 1u);
+  e["temporizador"]["periodos"] = Json::array({1});
+  poner_estado(e);
+  EXPECT_EQ(ajustes_timer(0).value(), 0);
 }
 #endif
 
