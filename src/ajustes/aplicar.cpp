@@ -234,13 +234,14 @@ tareas::Tarea<Resultado<Json>> ajustes_aplicar(std::string id, std::string valor
                                                std::optional<std::string> dispositivo) {
   const SolicitudAjuste s{std::move(id), std::move(valor), std::move(ejecutable), std::move(dispositivo)};
   // The job only points at the request, which lives in this frame until the
-  // job is over (a lambda capturing it by value is destroyed twice by g++ 12
-  // inside co_await).
-  auto r = co_await tareas::bloqueante([&s]() -> Resultado<Json> {
+  // job is over, and is made outside the co_await expression: g++ 12 destroys
+  // a captured copy twice and mishandles temporaries there.
+  auto trabajo = tareas::bloqueante([&s]() -> Resultado<Json> {
     auto hecho = ajuste_aplicar(s);
     if (!hecho) return fallo(std::move(hecho.error()));
     return Json(nullptr);
   });
+  auto r = co_await std::move(trabajo);
   co_return r;
 }
 

@@ -128,7 +128,11 @@ Resultado<Json> ajustes_estado_leer() {
 }
 
 tareas::Tarea<Resultado<Json>> ajustes_estado() {
-  co_return co_await tareas::bloqueante([] { return ajustes_estado_leer(); });
+  // The job is made outside the co_await expression: g++ 12 mishandles
+  // temporaries there.
+  auto trabajo = tareas::bloqueante([] { return ajustes_estado_leer(); });
+  auto r = co_await std::move(trabajo);
+  co_return r;
 }
 
 }  // namespace lumo
