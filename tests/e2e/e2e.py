@@ -4,13 +4,17 @@
 It starts, draws the settings page from the embedded interface (screenshot
 kept in the artifacts folder), a command makes the round trip through the
 page bridge, closing goes to the tray, a second start brings the window back
-and ends with 0, and with "close the app" configured the close ends the
-program with 0 after writing "Se cerró la app" in the log.
+and ends with 0, a page of another origin cannot reach the backend, and with
+"close the app" configured the close ends the program with 0 after writing
+"Se cerró la app" in the log. Then, on a private session bus, the tray's own
+menu is clicked through its D-Bus menu: "Abrir" shows the window of a
+minimised start and "Salir" ends it with 0.
 """
 import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -82,6 +86,9 @@ class WebDriver:
         return self.pedir("POST", f"/session/{self.sesion}/execute/async",
                           {"script": codigo, "args": list(args)})["value"]
 
+    def ir(self, url):
+        self.pedir("POST", f"/session/{self.sesion}/url", {"url": url})
+
     def captura(self):
         return base64.b64decode(self.pedir("GET", f"/session/{self.sesion}/screenshot")["value"])
 
@@ -103,6 +110,10 @@ window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar",
 """
 
 ENVIAR = "window.webkit.messageHandlers.lumo.postMessage(JSON.stringify(arguments[0]));"
+# The same, a moment after the script returned: for messages that may end the
+# program before WebDriver got its answer.
+ENVIAR_LUEGO = ("const m = JSON.stringify(arguments[0]);"
+                "setTimeout(() => window.webkit.messageHandlers.lumo.postMessage(m), 200);")
 
 
 def ventanas_visibles(entorno):
@@ -115,6 +126,72 @@ def ventana_enfocada(entorno):
     r = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], env=entorno,
                        capture_output=True, text=True)
     return r.stdout.strip()
+
+
+def gdbus(entorno, *args):
+    r = subprocess.run(["gdbus", "call", "--session", *args], env=entorno, capture_output=True, text=True,
+                       timeout=20)
+    return r.returncode, r.stdout
+
+
+MENU = "/org/ayatana/NotificationItem/principal/Menu"
+
+
+def bandeja(a, carpeta, entorno):
+    """The real tray menu, clicked through its D-Bus menu on a private bus."""
+    if not shutil.which("dbus-daemon") or not shutil.which("gdbus"):
+        raise Fallo("Faltan dbus-daemon y gdbus: instalá los paquetes de scripts/paquetes-debian.txt.")
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    direccion, pid_bus = bus[0], int(bus[1])
+    prog = None
+    try:
+        entorno = dict(entorno, DBUS_SESSION_BUS_ADDRESS=direccion)
+        entorno.pop("LUMO_AUTOMATIZACION", None)
+        prog = subprocess.Popen([a.programa, "--minimizada"], env=entorno,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+        def menu():
+            _, nombres = gdbus(entorno, "--dest", "org.freedesktop.DBus", "--object-path", "/",
+                               "--method", "org.freedesktop.DBus.ListNames")
+            for n in re.findall(r"'(:1\.[0-9]+)'", nombres):
+                rc, salida = gdbus(entorno, "--dest", n, "--object-path", MENU, "--method",
+                                   "com.canonical.dbusmenu.GetLayout", "--", "0", "-1", '["label","type"]')
+                if rc == 0:
+                    return n, salida
+            return None
+
+        nombre, disposicion = esperar(menu, 30, "la bandeja no publicó su menú")
+        items = re.findall(r"<\((\d+), \{'(label|type)': <'([^']*)'>\}", disposicion)
+        verificar([(t, v) for _, t, v in items] == [("label", "Abrir Ombrevale Lumo"), ("label", "Liberar RAM ahora"),
+                                                   ("type", "separator"), ("label", "Salir")],
+                  f"menú de la bandeja en orden: {items}")
+        ids = {v: i for i, _, v in items}
+        verificar(not ventanas_visibles(entorno), "con --minimizada la ventana no se muestra")
+
+        def clic(etiqueta):
+            rc, salida = gdbus(entorno, "--dest", nombre, "--object-path", MENU, "--method",
+                               "com.canonical.dbusmenu.Event", "--", ids[etiqueta], "clicked", "<0>", "0")
+            if rc != 0:
+                raise Fallo(f"no se pudo tocar {etiqueta}: {salida}")
+
+        clic("Abrir Ombrevale Lumo")
+        esperar(lambda: ventanas_visibles(entorno), 20, "\"Abrir\" no mostró la ventana")
+        print("ok - \"Abrir\" muestra la ventana")
+        clic("Liberar RAM ahora")
+        time.sleep(0.5)
+        verificar(prog.poll() is None, "\"Liberar RAM\" no cierra nada")
+        clic("Salir")
+        rc = prog.wait(timeout=30)
+        verificar(rc == 0, f"\"Salir\" termina con 0: {rc} {prog.stderr.read()[-300:]}")
+        logs = os.path.join(carpeta, "local", "logs")
+        texto = "".join(open(os.path.join(logs, n), encoding="utf-8").read() for n in os.listdir(logs))
+        verificar(texto.count("[INFO] app: Se cerró la app") == 2, "\"Salir\" deja \"Se cerró la app\" en el registro")
+    finally:
+        if prog and prog.poll() is None:
+            prog.kill()
+            prog.wait()
+        os.kill(pid_bus, 15)
 
 
 def main():
@@ -206,8 +283,20 @@ def main():
         with open(os.path.join(carpeta, "datos", "config.json")) as f:
             verificar(json.load(f)["cerrarABandeja"] is False, "config.json guardado")
 
-        # 6. Now closing ends the program with 0 and the log says so.
-        wd.script(ENVIAR, {"tipo": "ventana", "accion": "cerrar"})
+        # 6. A page of another origin in the same view cannot reach the backend.
+        wd.ir("about:blank")
+        esperar(lambda: wd.script("return location.href") == "about:blank", 20, "no se pudo ir a about:blank")
+        wd.script(ENVIAR, {"tipo": "invocar", "id": 1, "comando": "config_guardar",
+                           "args": {"config": {"cerrarABandeja": True}}})
+        time.sleep(1)
+        with open(os.path.join(carpeta, "datos", "config.json")) as f:
+            verificar(json.load(f)["cerrarABandeja"] is False, "una página ajena no llega al backend")
+        wd.ir("lumo://app/index.html")
+        esperar(lambda: wd.script("return document.readyState") == "complete" and
+                wd.script("return location.href") == "lumo://app/index.html", 30, "no volvió a la app")
+
+        # 7. Now closing ends the program with 0 and the log says so.
+        wd.script(ENVIAR_LUEGO, {"tipo": "ventana", "accion": "cerrar"})
         esperar(lambda: os.path.exists(codigo) and open(codigo).read().strip(), 30, "la app no terminó")
         with open(codigo) as f:
             verificar(f.read().strip() == "0", "la app terminó con 0")
@@ -216,6 +305,7 @@ def main():
         with open(os.path.join(a.artefactos, "e2e-registro.log"), "w", encoding="utf-8") as f:
             f.write(texto)
         verificar("[INFO] app: Se cerró la app" in texto, "el registro dice \"Se cerró la app\"")
+        bandeja(a, carpeta, entorno)
         print("e2e: todo bien")
         return 0
     finally:
