@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "app/app.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/registro_windows.hpp"
@@ -123,10 +124,7 @@ void competitivo_avisar_reporte(plataforma::Host& app, bool abrir, const std::st
                                 const std::string& texto) {
   const std::string principal = "main";
   if (abrir) {
-    // Shown, brought back from the taskbar and focused, as the tray's "abrir".
-    (void)app.ventana_mostrar(principal);
-    (void)app.ventana_restaurar(principal);
-    (void)app.ventana_enfocar(principal);
+    ventana_mostrar(app);
     return;
   }
   auto si = [](Resultado<bool> r) { return r && *r; };

@@ -15,7 +15,7 @@ TEST(AvisoReporte, SoloSiElUsuarioNoMiraElPrograma) {
     Resultado<bool> visible, minimizada, enfocada;
     std::vector<std::string> llamadas;
   } casos[] = {
-      {"abrir_muestra_sin_aviso", true, true, true, false, true, {"mostrar main", "restaurar main", "enfocar main"}},
+      {"abrir_muestra_sin_aviso", true, true, true, false, true, {"existe main", "mostrar main", "restaurar main", "enfocar main"}},
       {"mirando", false, true, true, false, true, nada},
       {"en_la_bandeja", false, true, false, false, false, notifica},
       {"minimizada", false, true, true, true, false, notifica},

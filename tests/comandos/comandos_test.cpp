@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"todas_las_claves", "competitivo_avisar_reporte", AVISO, true, "ok null", NOTIFICA},
         Caso{"miembros_de_mas_se_ignoran", "competitivo_avisar_reporte", con(AVISO, "otra", 5), true, "ok null", NOTIFICA},
         Caso{"abrir_muestra", "competitivo_avisar_reporte", con(AVISO, "abrir", true), true, "ok null",
-             {"mostrar main", "restaurar main", "enfocar main"}},
+             {"existe main", "mostrar main", "restaurar main", "enfocar main"}},
         Caso{"falta_clave", "competitivo_avisar_reporte", sin(AVISO, "titulo"), true,
              "error invalid args `titulo` for command `competitivo_avisar_reporte`: command "
              "competitivo_avisar_reporte missing required key titulo",
