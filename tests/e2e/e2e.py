@@ -129,8 +129,11 @@ def ventana_enfocada(entorno):
 
 
 def gdbus(entorno, *args):
-    r = subprocess.run(["gdbus", "call", "--session", *args], env=entorno, capture_output=True, text=True,
-                       timeout=20)
+    try:
+        r = subprocess.run(["gdbus", "call", "--session", "--timeout", "5", *args], env=entorno,
+                           capture_output=True, text=True, timeout=20)
+    except subprocess.TimeoutExpired:
+        return 1, ""
     return r.returncode, r.stdout
 
 
@@ -141,12 +144,15 @@ def bandeja(a, carpeta, entorno):
     """The real tray menu, clicked through its D-Bus menu on a private bus."""
     if not shutil.which("dbus-daemon") or not shutil.which("gdbus"):
         raise Fallo("Faltan dbus-daemon y gdbus: instalá los paquetes de scripts/paquetes-debian.txt.")
-    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                         capture_output=True, text=True, check=True).stdout.split()
-    direccion, pid_bus = bus[0], int(bus[1])
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    direccion = bus.stdout.readline().strip()
     prog = None
     try:
-        entorno = dict(entorno, DBUS_SESSION_BUS_ADDRESS=direccion)
+        if not direccion:
+            raise Fallo("dbus-daemon no dio su dirección")
+        # No accessibility bus on this private bus: GTK would wait for one.
+        entorno = dict(entorno, DBUS_SESSION_BUS_ADDRESS=direccion, NO_AT_BRIDGE="1", GTK_A11Y="none")
         entorno.pop("LUMO_AUTOMATIZACION", None)
         prog = subprocess.Popen([a.programa, "--minimizada"], env=entorno,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -161,7 +167,7 @@ def bandeja(a, carpeta, entorno):
                     return n, salida
             return None
 
-        nombre, disposicion = esperar(menu, 30, "la bandeja no publicó su menú")
+        nombre, disposicion = esperar(menu, 60, "la bandeja no publicó su menú")
         items = re.findall(r"<\((\d+), \{'(label|type)': <'([^']*)'>\}", disposicion)
         verificar([(t, v) for _, t, v in items] == [("label", "Abrir Ombrevale Lumo"), ("label", "Liberar RAM ahora"),
                                                    ("type", "separator"), ("label", "Salir")],
@@ -191,7 +197,8 @@ def bandeja(a, carpeta, entorno):
         if prog and prog.poll() is None:
             prog.kill()
             prog.wait()
-        os.kill(pid_bus, 15)
+        bus.terminate()
+        bus.wait(timeout=10)
 
 
 def main():
