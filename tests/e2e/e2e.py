@@ -109,6 +109,16 @@ window.__lumoPuente = {
 window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar", id, comando, args }));
 """
 
+# Keeps every event the host delivers to the page in window.__eventosPrueba.
+GRABAR_EVENTOS = """
+window.__eventosPrueba = [];
+const previo = window.__lumoPuente;
+window.__lumoPuente = {
+  responder(i, ok, v) { if (previo) previo.responder(i, ok, v); },
+  evento(n, p) { window.__eventosPrueba.push([n, p]); if (previo) previo.evento(n, p); },
+};
+"""
+
 ENVIAR = "window.webkit.messageHandlers.lumo.postMessage(JSON.stringify(arguments[0]));"
 # The same, a moment after the script returned: for messages that may end the
 # program before WebDriver got its answer.
@@ -268,6 +278,15 @@ def main():
         r = wd.script_async(INVOCAR, "config_leer", {})
         verificar(r["ok"] and r["valor"]["cerrarABandeja"] is True, f"config_leer por defecto: {r}")
 
+        # Events: one window to itself through the host, with a payload that
+        # must arrive as sent.
+        wd.script(GRABAR_EVENTOS)
+        carga = {"texto": "comillas \" y </script>", "n": [1, 2.5, None]}
+        wd.script(ENVIAR, {"tipo": "emitir", "ventana": "main", "evento": "prueba-eco", "payload": carga})
+        esperar(lambda: ["prueba-eco", carga] in wd.script("return window.__eventosPrueba"), 10,
+                "el evento no volvió a la ventana")
+        print("ok - un evento a la propia ventana llega tal cual")
+
         # 3. Close with the default configuration: hidden to the tray, still running.
         wd.script(ENVIAR, {"tipo": "ventana", "accion": "cerrar"})
         esperar(lambda: not ventanas_visibles(entorno), 10, "cerrar no ocultó la ventana")
@@ -280,7 +299,9 @@ def main():
         verificar(segunda.returncode == 0, f"la segunda instancia termina con 0: {segunda.returncode} {segunda.stderr[-300:]}")
         esperar(lambda: ventanas_visibles(entorno), 10, "la segunda instancia no mostró la ventana")
         esperar(lambda: ventana_enfocada(entorno) == "Ombrevale Lumo", 10, "la ventana no quedó enfocada")
-        print("ok - la segunda instancia mostró y enfocó la ventana")
+        esperar(lambda: ["ventana-foco", {"enfocada": True}] in wd.script("return window.__eventosPrueba"), 10,
+                "la página no recibió \"ventana-foco\"")
+        print("ok - la segunda instancia mostró y enfocó la ventana, y la página lo supo")
 
         # 5. Saved through the bridge, read back, and on disk.
         r = wd.script_async(INVOCAR, "config_guardar", {"config": {"cerrarABandeja": False}})
