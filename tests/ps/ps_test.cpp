@@ -78,6 +78,19 @@ TEST_F(Ps, RespuestasDePowershell) {
   }
 }
 
+TEST_F(Ps, LimiteDeAnidamiento) {
+  auto anidado = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  responder(anidado(256));
+  auto r = ps_ejecutar("'x'");
+  ASSERT_TRUE(r.has_value()) << r.error();
+  responder(anidado(257));
+  r = ps_ejecutar("'x'");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Respuesta inesperada de Windows: la respuesta tiene más de 256 niveles de anidamiento.");
+  responder("[\"[[[[\"]");  // brackets inside a text do not count
+  EXPECT_TRUE(ps_ejecutar("'x'").has_value());
+}
+
 TEST_F(Ps, ElScriptLlegaEnteroPorLaEntradaConLosCuatroArgumentos) {
   plataforma::entorno_poner("LUMO_FALSO", "eco");
   const std::string script = "Write-Output 'año'\n$x = 1";

@@ -170,11 +170,19 @@ namespace {
 
 // The Windows programs that the program starts are not here: starting one is
 // recorded in the simulated Windows, where tests and the user can see it.
-bool es_programa_de_windows(const std::string& programa) {
+// "C:\\Windows\\explorer.exe", "EXPLORER" ... -> "explorer".
+std::string nombre_base(const std::string& programa) {
   std::string base = std::filesystem::path(programa).filename().string();
   for (char& c : base)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (base.ends_with(".exe")) base.resize(base.size() - 4);
+  return base;
+}
+
+// The Windows programs that the program starts are not here: starting one is
+// recorded in the simulated Windows, where tests and the user can see it.
+bool es_programa_de_windows(const std::string& programa) {
+  std::string base = nombre_base(programa);
   return base == "explorer" || base == "shutdown" || base == "rstrui";
 }
 
@@ -209,7 +217,7 @@ Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vecto
   // Optionally open a real folder given to explorer.exe in this desktop's file manager.
   const char* real = std::getenv("LUMO_ABRIR_REAL");
   if (real && std::string_view(real) == "1" && argumentos.size() == 1 &&
-      std::filesystem::path(programa).stem() == "explorer") {
+      nombre_base(programa) == "explorer") {
     std::error_code ec;
     if (std::filesystem::is_directory(argumentos[0], ec)) return lanzar_real("xdg-open", argumentos);
   }

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plataforma/linux/simulador/simulador.hpp"
 
@@ -20,6 +21,13 @@ namespace {
 std::map<std::string, Manejador>& manejadores() {
   static std::map<std::string, Manejador> m;
   return m;
+}
+
+// Scripts that two files simulate: a mistake of the build, reported on every
+// run rather than letting one of them win silently.
+std::vector<std::string>& repetidos() {
+  static std::vector<std::string> r;
+  return r;
 }
 
 constexpr std::string_view MARCA = "# lumo-script: ";
@@ -40,6 +48,7 @@ std::string nombre_del_script(const std::string& texto) {
 Json error(std::string mensaje) { return {{"__error", std::move(mensaje)}}; }
 
 Json responder(const std::string& texto) {
+  if (!repetidos().empty()) return error("El Windows simulado tiene dos simulaciones del script " + repetidos().front() + ".");
   std::string nombre = nombre_del_script(texto);
   if (nombre.empty()) return error("El Windows simulado recibió un script sin la línea \"# lumo-script:\".");
   auto it = manejadores().find(nombre);
@@ -72,7 +81,9 @@ Json responder(const std::string& texto) {
 
 }  // namespace
 
-Registro::Registro(std::string nombre, Manejador m) { manejadores()[std::move(nombre)] = std::move(m); }
+Registro::Registro(std::string nombre, Manejador m) {
+  if (!manejadores().emplace(nombre, std::move(m)).second) repetidos().push_back(std::move(nombre));
+}
 
 Json planes_energia(const Json& estado) {
   Json planes = Json::array();
