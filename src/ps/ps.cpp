@@ -178,10 +178,10 @@ Resultado<Json> ps_ejecutar(const ps::Script& script, const std::optional<Json>&
   return ps_ejecutar(script.texto, arg, donde);
 }
 
-// The job that runs on the pool. A plain coroutine rather than a lambda
-// handed to tareas::bloqueante: g++ 12 frees captured values of such lambdas
-// twice when the answer is not trivially copyable.
-tareas::Tarea<Resultado<Json>> trabajo_ps(std::string script, std::optional<Json> arg, std::source_location donde) {
+// The job that runs on the pool. A plain coroutine function rather than
+// tareas::bloqueante: that one wraps its job in a capturing lambda coroutine,
+// and g++ 12 destroys such captures twice (a double free with the script text).
+static tareas::Tarea<Resultado<Json>> trabajo_ps(std::string script, std::optional<Json> arg, std::source_location donde) {
   co_return ps_ejecutar(script, arg, donde);
 }
 
