@@ -30,8 +30,9 @@ foreach ($c in $cambios) {
   $activar = [bool]$c.activar
   try {
     if ($tipo -ceq 'reg' -or $tipo -ceq 'carpeta') {
+      # Hashtable keys ignore case; the scope names must be exact.
+      if (-not ($lugares.Keys -ccontains "$tipo|$ambito")) { throw 'Lugar desconocido.' }
       $lugar = $lugares["$tipo|$ambito"]
-      if (-not $lugar) { throw 'Lugar desconocido.' }
       $marca = $null
       if (Test-Path -LiteralPath $lugar) {
         $marca = (Get-ItemProperty -LiteralPath $lugar -Name $clave -ErrorAction SilentlyContinue).$clave
