@@ -9,6 +9,9 @@ instalar_paquetes() {
     [ -z "$p" ] && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
   done < "$RAIZ/scripts/paquetes-debian.txt"
+  # Node.js with its npm is part of the machine; Debian's own only when absent
+  # (the two npm packagings conflict with each other).
+  command -v node >/dev/null && command -v npm >/dev/null || faltan+=(nodejs npm)
   if [ ${#faltan[@]} -gt 0 ]; then
     echo "Instalando: ${faltan[*]}"
     local sudo=""
