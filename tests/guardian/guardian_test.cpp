@@ -156,6 +156,19 @@ TEST_F(Guardian, OlvidarQuitaLaClaveYReescribeAunqueNoEste) {
   EXPECT_TRUE(d.vigilados.contains("red:ack"));
 }
 
+TEST_F(Guardian, SinCarpetaDeDatosUsableNadaFallaNiSeGuarda) {
+  // The data folder's path is taken by a file: every save fails, silently.
+  prueba::escribir(dir_ / "ocupado", "x");
+  prueba::poner_entorno("LUMO_DIR_DATOS", (dir_ / "ocupado").string());
+  lumo::guardian_vigilar("energia", "Plan", {{"guid", "g"}});
+  lumo::guardian_olvidar("energia");
+  lumo::guardian_olvidar_cambio({{"tipo", "plan_energia"}});
+  auto d = lumo::guardian_cargar();
+  EXPECT_TRUE(d.activo);
+  EXPECT_TRUE(d.vigilados.empty());
+  EXPECT_EQ(prueba::leer(dir_ / "ocupado"), "x");
+}
+
 TEST(GuardianClaves, DerivadasDelCambioDeshecho) {
   struct Caso {
     Json deshacer;
