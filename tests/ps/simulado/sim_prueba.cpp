@@ -9,3 +9,10 @@ lumo::sim::Registro contar{"prueba/contar", [](lumo::sim::Entorno& e) -> lumo::J
                              return {{"contador", n}};
                            }};
 }  // namespace
+
+// The prologue's PlanesEnergia as the handlers see it.
+namespace {
+lumo::sim::Registro planes{"prueba/planes", [](lumo::sim::Entorno& e) -> lumo::Json {
+                             return lumo::sim::planes_energia(e.estado);
+                           }};
+}  // namespace

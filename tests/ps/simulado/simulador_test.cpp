@@ -47,6 +47,29 @@ TEST_F(Simulador, EstadoDanadoEsUnFalloYNoSePisa) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "{\"contador\": 1,");
 }
 
+TEST_F(Simulador, PlanesEnergiaSiempreEsUnArreglo) {
+  plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR_PRUEBA);
+  auto r = ps_ejecutar("# lumo-script: prueba/planes\n");
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_EQ(r->size(), 3u);
+  EXPECT_EQ((*r)[0], Json::parse(R"({"activo":true,"descripcion":"","guid":"381b4222-f694-41f0-9685-ff5bb260df2e",)"
+                                 R"("nombre":"Equilibrado"})"));
+
+  std::ofstream(carpeta / "windows-simulado.json")
+      << R"({"planes": [{"guid": "8C5E7FDA-E8BF-4A96-9A85-A6E23A8C635C", "nombre": "Alto rendimiento", "activo": true}]})";
+  r = ps_ejecutar("# lumo-script: prueba/planes\n");
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_TRUE(r->is_array());  // one plan is still an array
+  ASSERT_EQ(r->size(), 1u);
+  EXPECT_EQ((*r)[0]["guid"], "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
+  EXPECT_EQ((*r)[0]["activo"], true);
+
+  std::ofstream(carpeta / "windows-simulado.json") << R"({"planes": []})";
+  r = ps_ejecutar("# lumo-script: prueba/planes\n");
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*r, Json::array());
+}
+
 TEST_F(Simulador, CorridasEnParaleloNoPierdenEscrituras) {
   plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR_PRUEBA);
   constexpr int HILOS = 8, VECES = 5;
