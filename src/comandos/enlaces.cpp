@@ -78,7 +78,7 @@ constexpr Enlace ENLACES[] = {
     {"guardian_estado", nullptr, e_guardian_estado},
     {"guardian_olvidar", e_guardian_olvidar, nullptr},
     {"guardian_revisar", nullptr, no_disponible_tarea},
-    {"historial_deshacer", nullptr, no_disponible_tarea},
+    {"historial_deshacer", nullptr, e_historial_deshacer},
     {"historial_listar", e_historial_listar, nullptr},
     {"horas_confirmar", no_disponible, nullptr},
     {"horas_leer", no_disponible, nullptr},

@@ -73,7 +73,7 @@ Resultado<Json> e_historial_listar(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_registro_anotar(plataforma::Host&, const Argumentos&);
 Resultado<Json> e_registro_abrir_carpeta(plataforma::Host&, const Argumentos&);
 
-// ---- tweaks and guardian (enlaces_ajustes.cpp)
+// ---- tweaks, guardian and undo (enlaces_ajustes.cpp)
 tareas::Tarea<Resultado<Json>> e_ajustes_abrir(plataforma::Host&, Argumentos);
 tareas::Tarea<Resultado<Json>> e_ajustes_aplicar(plataforma::Host&, Argumentos);
 tareas::Tarea<Resultado<Json>> e_ajustes_audio_listar(plataforma::Host&, Argumentos);
@@ -82,5 +82,6 @@ tareas::Tarea<Resultado<Json>> e_ajustes_juego_estado(plataforma::Host&, Argumen
 Resultado<Json> e_ajustes_timer(plataforma::Host&, const Argumentos&);
 tareas::Tarea<Resultado<Json>> e_guardian_estado(plataforma::Host&, Argumentos);
 Resultado<Json> e_guardian_olvidar(plataforma::Host&, const Argumentos&);
+tareas::Tarea<Resultado<Json>> e_historial_deshacer(plataforma::Host&, Argumentos);
 
 }  // namespace lumo::comandos

@@ -1,4 +1,4 @@
-// Bindings of the tweaks and the guardian.
+// Bindings of the tweaks, the guardian and the undo of history entries.
 #include "ajustes/abrir.hpp"
 #include "ajustes/aplicar.hpp"
 #include "ajustes/capas.hpp"
@@ -6,6 +6,7 @@
 #include "ajustes/timer.hpp"
 #include "ajustes_extra/audio.hpp"
 #include "comandos/enlaces.hpp"
+#include "deshacer/deshacer.hpp"
 #include "guardian/guardian.hpp"
 
 namespace lumo::comandos {
@@ -55,6 +56,12 @@ Resultado<Json> e_guardian_olvidar(plataforma::Host&, const Argumentos& a) {
   LUMO_LEER(clave, a.leer<std::string>("clave"));
   guardian_olvidar(clave);
   return Json(nullptr);
+}
+
+tareas::Tarea<Resultado<Json>> e_historial_deshacer(plataforma::Host&, Argumentos a) {
+  LUMO_LEER_CO(id, a.leer<std::string>("id"));
+  auto r = co_await historial_deshacer(std::move(id));
+  co_return r;
 }
 
 }  // namespace lumo::comandos

@@ -114,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
              "error invalid args `clave` for command `guardian_olvidar`: command guardian_olvidar missing required "
              "key clave",
              {}},
+        Caso{"deshacer_un_cambio_que_no_esta", "historial_deshacer", Json{{"id", "1-0"}}, true,
+             "error Ese cambio ya no está en el historial.", {}},
         Caso{"sin_modulo_todavia", "bateria", Json::object(), true,
              "error Esta función todavía no está disponible en esta versión.", {}},
         Caso{"nombre_desconocido", "no_existe", Json::object(), false, "", {}},
