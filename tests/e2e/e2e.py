@@ -211,13 +211,52 @@ def bandeja(a, carpeta, entorno):
         bus.wait(timeout=10)
 
 
+def clases_de_ventana(a, carpeta, entorno):
+    """An overlay window: on top, no focus, no taskbar or pager entry, 32-bit visual."""
+    entorno = dict(entorno)
+    entorno.pop("LUMO_AUTOMATIZACION", None)
+    entorno["LUMO_DIR_LOCAL"] = os.path.join(carpeta, "local-ventanas")
+    prog = subprocess.Popen([a.ventanas], env=entorno, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        def buscar(nombre):
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{nombre}$"], env=entorno,
+                               capture_output=True, text=True)
+            return r.stdout.split()
+        normal = esperar(lambda: buscar("Prueba normal"), 30, "no apareció la ventana normal")[0]
+        encima = esperar(lambda: buscar("Prueba superpuesta"), 30, "no apareció la ventana superpuesta")[0]
+
+        def propiedades(w):
+            return subprocess.run(["xprop", "-id", w], env=entorno, capture_output=True, text=True).stdout
+
+        def profundidad(w):
+            r = subprocess.run(["xwininfo", "-id", w], env=entorno, capture_output=True, text=True).stdout
+            return int(re.search(r"Depth: (\d+)", r).group(1))
+
+        p = propiedades(encima)
+        for estado in ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"):
+            verificar(estado in p, f"la superpuesta tiene {estado}")
+        verificar("accepts input or input focus: False" in p, "la superpuesta no toma el foco")
+        verificar(profundidad(encima) == 32, "la superpuesta tiene un visual con transparencia")
+        q = propiedades(normal)
+        verificar("_NET_WM_STATE_ABOVE" not in q and "accepts input or input focus: False" not in q,
+                  "la ventana normal no lleva esas marcas")
+        prog.stdin.close()
+        verificar(prog.wait(timeout=30) == 0, "el programa de ventanas termina con 0")
+    finally:
+        if prog.poll() is None:
+            prog.kill()
+            prog.wait()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--programa", required=True)
+    ap.add_argument("--ventanas", required=True)
     ap.add_argument("--artefactos", required=True)
     a = ap.parse_args()
 
-    for prog in ("Xvfb", "WebKitWebDriver", "xdotool"):
+    for prog in ("Xvfb", "WebKitWebDriver", "xdotool", "xprop", "xwininfo"):
         if not shutil.which(prog):
             raise Fallo(f"Falta {prog}: instalá los paquetes de scripts/paquetes-debian.txt.")
 
@@ -334,6 +373,7 @@ def main():
             f.write(texto)
         verificar("[INFO] app: Se cerró la app" in texto, "el registro dice \"Se cerró la app\"")
         bandeja(a, carpeta, entorno)
+        clases_de_ventana(a, carpeta, entorno)
         print("e2e: todo bien")
         return 0
     finally:
