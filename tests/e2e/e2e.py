@@ -294,6 +294,12 @@ def main():
         wd = WebDriver(puerto)
         esperar(lambda: wd.pedir("GET", "/status", tope=2), 20, "WebKitWebDriver no arrancó")
 
+        # 0. Without a display it ends with 101 and says why, in Spanish.
+        sin_pantalla = {k: v for k, v in entorno.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        r = subprocess.run([a.programa], env=sin_pantalla, capture_output=True, text=True, timeout=30)
+        verificar(r.returncode == 101 and "error al abrir Ombrevale Lumo: No hay una pantalla disponible" in r.stderr,
+                  f"sin pantalla termina con 101 y lo explica: {r.returncode} {r.stderr[-300:]}")
+
         # 1. It starts and draws the settings page from the embedded interface.
         wd.abrir(os.path.join(AQUI, "envoltorio.sh"), [])
         esperar(lambda: wd.script("return document.readyState") == "complete", 60, "la página no cargó")
