@@ -101,6 +101,15 @@ TEST_F(Escena, CadaTipoDejaLaMaquinaComoEstabaYMarcaLaEntrada) {
          EXPECT_EQ(e["adaptadores"][0]["propiedades"]["*EEE"]["valor"], "1");
          EXPECT_EQ(e["adaptadores"][0]["reinicios"], 1);
        }},
+      {"red, placa cuyo driver vuelve a poner su valor (aviso, no falla)",
+       {{"adaptadores",
+         {{{"nombre", "Ethernet"}, {"indice", 7}, {"guid", "{a}"}, {"estado", "Up"}, {"fisico", true},
+           {"propiedades", {{"*RscIPv4", {{"valor", "1"}, {"defecto", "1"}, {"fija", true}}}}}}}}},
+       {{"tipo", "red"}, {"id", "rsc"}, {"optimizado", true}},
+       [](const Json& e) {
+         EXPECT_EQ(e["adaptadores"][0]["propiedades"]["*RscIPv4"]["valor"], "1");
+         EXPECT_EQ(e["adaptadores"][0]["reinicios"], 1);
+       }},
       {"dns",
        {{"adaptadores",
          {{{"nombre", "Ethernet"}, {"indice", 7}, {"guid", "{a}"}, {"estado", "Up"}, {"fisico", true}},
