@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "comandos/comandos.hpp"
 #include "comandos/cuerpos.hpp"
 #include "comandos/enlaces.hpp"
+#include "comandos/tabla.hpp"
 #include "entorno_temporal.hpp"
 #include "host_grabador.hpp"
 
@@ -16,6 +18,7 @@ namespace {
 
 struct Respuesta {
   bool manejado = false;
+  bool inmediata = false;  // answered before comando_despachar returned
   std::optional<Resultado<Json>> resultado;  // empty: responder not called
 };
 
@@ -27,6 +30,7 @@ Respuesta despachar(plataforma::Host& app, std::string comando, Json args, bool 
   Respuesta r;
   r.manejado = comando_despachar(app, {"main", std::move(comando), std::move(args),
                                        [promesa](Resultado<Json> x) { promesa->set_value(std::move(x)); }});
+  r.inmediata = futuro.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   if (futuro.wait_for(std::chrono::seconds(esperar_tarea ? 30 : 0)) == std::future_status::ready)
     r.resultado = futuro.get();
   return r;
@@ -57,6 +61,11 @@ TEST_P(Despacho, LeeLasClavesYResponde) {
   EXPECT_EQ(r.manejado, c.manejado);
   if (c.manejado) {
     EXPECT_EQ(texto(r), c.esperado);
+    // Synchronous and table commands answer on the calling thread.
+    const auto& e = *std::ranges::find(comandos::TABLA, std::string_view(c.comando), &comandos::Entrada::nombre);
+    if (e.clase == comandos::Clase::sync || e.clase == comandos::Clase::tabla) {
+      EXPECT_TRUE(r.inmediata) << c.comando;
+    }
   } else {
     EXPECT_FALSE(r.resultado.has_value()) << "a name outside the table must not be answered";
   }
