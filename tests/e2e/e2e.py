@@ -119,6 +119,14 @@ window.__lumoPuente = {
 };
 """
 
+# A frame of another origin that tries to save the configuration.
+MARCO_AJENO = """
+const f = document.createElement("iframe");
+f.src = "data:text/html,<script>window.webkit.messageHandlers.lumo.postMessage(JSON.stringify(" +
+  "{tipo:'invocar',id:5,comando:'config_guardar',args:{config:{cerrarABandeja:false}}}))</script>";
+document.body.appendChild(f);
+"""
+
 ENVIAR = "window.webkit.messageHandlers.lumo.postMessage(JSON.stringify(arguments[0]));"
 # The same, a moment after the script returned: for messages that may end the
 # program before WebDriver got its answer.
@@ -320,6 +328,11 @@ def main():
         # then config_guardar / config_leer.
         r = wd.script_async(INVOCAR, "no_existe", {})
         verificar(r == {"ok": False, "valor": "command no_existe not found"}, f"comando desconocido: {r}")
+        # A frame of another origin inside the page cannot reach the backend.
+        wd.script(MARCO_AJENO)
+        time.sleep(1)
+        verificar(not os.path.exists(os.path.join(carpeta, "datos", "config.json")),
+                  "un marco ajeno dentro de la página no llega al backend")
         r = wd.script_async(INVOCAR, "config_leer", {})
         verificar(r["ok"] and r["valor"]["cerrarABandeja"] is True, f"config_leer por defecto: {r}")
 
