@@ -27,20 +27,40 @@ asio::thread_pool& pool_bloqueante();
 // Text of a blocking job that failed (it threw).
 std::string texto_fallo_trabajo(std::exception_ptr e);
 
-// Runs `f` (which answers Resultado<T>) on the pool of blocking jobs and
-// resumes the caller on its own executor. A job that throws answers the
-// runtime's description of the failure (texto_fallo_trabajo) and is not logged.
-template <class F>
-auto bloqueante(F f) -> Tarea<std::invoke_result_t<F>> {
-  using R = std::invoke_result_t<F>;
+namespace detalle {
+// The job travels as a std::function into named coroutines: no closure type
+// ever becomes a coroutine parameter or capture.
+template <class R>
+Tarea<R> correr_trabajo(std::function<R()> f) {
+  co_return f();
+}
+
+template <class R>
+Tarea<R> bloqueante_fn(std::function<R()> f) {
   auto ejecutor = co_await asio::this_coro::executor;
   try {
-    co_return co_await asio::co_spawn(
-        pool_bloqueante(), [f = std::move(f)]() mutable -> Tarea<R> { co_return f(); },
-        asio::bind_executor(ejecutor, asio::use_awaitable));
+    co_return co_await asio::co_spawn(pool_bloqueante(), correr_trabajo<R>(std::move(f)),
+                                      asio::bind_executor(ejecutor, asio::use_awaitable));
   } catch (...) {
     co_return R(std::unexpect, texto_fallo_trabajo(std::current_exception()));
   }
+}
+}  // namespace detalle
+
+// Runs `f` (which answers Resultado<T>) on the pool of blocking jobs and
+// resumes the caller on its own executor. A job that throws answers the
+// runtime's description of the failure (texto_fallo_trabajo) and is not logged.
+//
+// g++ 12: a lambda written as a temporary inside a co_await expression is
+// destroyed twice, so a job whose captures own memory (texts, JSON) must be
+// named first:
+//   auto trabajo = [texto = std::move(texto)] { ... };
+//   auto r = co_await tareas::bloqueante(std::move(trabajo));
+// Lambdas that capture nothing, or only references and plain values, are safe.
+template <class F>
+auto bloqueante(F f) -> Tarea<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  return detalle::bloqueante_fn<R>(std::function<R()>(std::move(f)));
 }
 
 // Starts a task on the runtime and does not wait for it. What escapes the task

@@ -109,6 +109,21 @@ TEST(Tareas, BloqueanteResponderOFallar) {
   EXPECT_EQ(fallo_propio.error(), "No se pudo.");
 }
 
+tareas::Tarea<Resultado<std::string>> unir_en_el_pool(std::string t, Json d) {
+  auto trabajo = [t = std::move(t), d = std::move(d)] { return Resultado<std::string>(t + d["clave"].get<std::string>()); };
+  co_return co_await tareas::bloqueante(std::move(trabajo));
+}
+
+TEST(Tareas, BloqueanteConservaLoQueElTrabajoCaptura) {
+  // The job owns texts and JSON; they must reach it intact and be freed once
+  // (run under AddressSanitizer this catches a double free).
+  std::string texto(200, 'x');
+  Json datos = {{"clave", std::string(100, 'y')}};
+  auto r = tareas::esperar(unir_en_el_pool(texto, datos));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, texto + std::string(100, 'y'));
+}
+
 TEST(Tareas, BloqueanteCorreFueraDeLosHilosDeTareas) {
   auto nombres = tareas::esperar([]() -> tareas::Tarea<std::pair<std::string, std::string>> {
     auto afuera = plataforma::hilo_nombre();
