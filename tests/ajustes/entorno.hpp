@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "plataforma/entorno.hpp"
@@ -27,7 +28,12 @@ class Carpeta : public ::testing::Test {
     std::string nombre = std::string(info->test_suite_name()) + "-" + info->name();
     for (char& c : nombre)
       if (c == '/' || c == '\\') c = '_';
-    carpeta = std::filesystem::temp_directory_path() / ("lumo-ajustes-" + nombre + "-" + std::to_string(serie++));
+    // The isolated suites run in processes of their own, maybe at the same
+    // time as the shared run: the folder name tells the processes apart.
+    const std::string proceso = plataforma::entorno_leer("LUMO_PRUEBA_AISLADA").value_or("comun");
+    carpeta = std::filesystem::temp_directory_path() /
+              ("lumo-ajustes-" + proceso + "-" + nombre + "-" + std::to_string(std::random_device{}()) + "-" +
+               std::to_string(serie++));
     std::filesystem::remove_all(carpeta);
     std::filesystem::create_directories(carpeta);
     plataforma::entorno_poner("LUMO_DIR_DATOS", (carpeta / "datos").string());
