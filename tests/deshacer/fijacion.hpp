@@ -6,7 +6,7 @@
 #include <string>
 
 #include "deshacer/deshacer.hpp"
-#include "entorno.hpp"
+#include "../comun/archivos_prueba.hpp"
 #include "historial/historial.hpp"
 
 namespace prueba {

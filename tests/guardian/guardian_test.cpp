@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "entorno.hpp"
+#include "../comun/archivos_prueba.hpp"
 
 using lumo::Json;
 namespace fs = std::filesystem;

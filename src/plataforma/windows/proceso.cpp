@@ -6,6 +6,9 @@
 
 #include <windows.h>
 
+#include "plataforma/archivos.hpp"
+#include "plataforma/windows/utf16.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
@@ -16,32 +19,10 @@
 namespace lumo::plataforma {
 namespace {
 
-std::wstring a_utf16(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+using win::a_utf16;
+using win::a_utf8;
 
-std::string a_utf8(std::wstring_view w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-std::string descripcion(DWORD codigo) {
-  wchar_t* texto = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
-  std::wstring w = n && texto ? std::wstring(texto, n) : L"";
-  if (texto) LocalFree(texto);
-  while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ' || w.back() == L'.')) w.pop_back();
-  if (w.empty()) return "error " + std::to_string(codigo);
-  return a_utf8(w) + ".";
-}
+std::string descripcion_error_win(DWORD codigo) { return descripcion_error(static_cast<int>(codigo)); }
 
 struct Manija {
   HANDLE h = nullptr;
@@ -172,14 +153,14 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
   using E = FalloProceso::Etapa;
   Manija entrada_l, entrada_e, salida_l, salida_e, error_l, error_e;
   if (!crear_tubo(entrada_l, entrada_e) || !crear_tubo(salida_l, salida_e) || !crear_tubo(error_l, error_e))
-    return std::unexpected(FalloProceso{E::inicio, descripcion(GetLastError())});
+    return std::unexpected(FalloProceso{E::inicio, descripcion_error_win(GetLastError())});
   // Our own ends stay out of the child.
   for (HANDLE h : {entrada_e.h, salida_l.h, error_l.h}) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
 
   PROCESS_INFORMATION pi{};
   if (DWORD e = crear_proceso(orden.programa, orden.argumentos, orden.entorno_extra, entrada_l.h, salida_e.h,
                               error_e.h, pi))
-    return std::unexpected(FalloProceso{E::inicio, descripcion(e)});
+    return std::unexpected(FalloProceso{E::inicio, descripcion_error_win(e)});
   Manija proceso(pi.hProcess), hilo(pi.hThread);
   entrada_l.cerrar(), salida_e.cerrar(), error_e.cerrar();
 
@@ -198,7 +179,7 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
     DWORD n = 0;
     DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(orden.entrada.size() - escrito, 1 << 20));
     if (!WriteFile(entrada_e.h, orden.entrada.data() + escrito, pedir, &n, nullptr)) {
-      fallo_escritura = FalloProceso{E::escritura, descripcion(GetLastError())};
+      fallo_escritura = FalloProceso{E::escritura, descripcion_error_win(GetLastError())};
       break;
     }
     escrito += n;
@@ -211,17 +192,17 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
   // The readers end when the child and whatever it started close the pipes.
   lector_salida.join();
   lector_error.join();
-  if (espera != WAIT_OBJECT_0) return std::unexpected(FalloProceso{E::espera, descripcion(error_espera)});
+  if (espera != WAIT_OBJECT_0) return std::unexpected(FalloProceso{E::espera, descripcion_error_win(error_espera)});
   if (fallo_escritura) return std::unexpected(*fallo_escritura);
   DWORD codigo = 0;
-  if (!GetExitCodeProcess(proceso.h, &codigo)) return std::unexpected(FalloProceso{E::espera, descripcion(GetLastError())});
+  if (!GetExitCodeProcess(proceso.h, &codigo)) return std::unexpected(FalloProceso{E::espera, descripcion_error_win(GetLastError())});
   resultado.codigo = static_cast<int>(codigo);
   return resultado;
 }
 
 Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vector<std::string>& argumentos) {
   PROCESS_INFORMATION pi{};
-  if (DWORD e = crear_proceso(programa, argumentos, {}, nullptr, nullptr, nullptr, pi)) return fallo(descripcion(e));
+  if (DWORD e = crear_proceso(programa, argumentos, {}, nullptr, nullptr, nullptr, pi)) return fallo(descripcion_error_win(e));
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return {};

@@ -3,26 +3,16 @@
 
 #include <windows.h>
 
+#include "plataforma/archivos.hpp"
+#include "plataforma/windows/utf16.hpp"
+
 #include <vector>
 
 namespace lumo::plataforma {
 namespace {
 
-std::wstring a_utf16(std::string_view s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-std::string a_utf8(std::wstring_view w) {
-  if (w.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+using win::a_utf16;
+using win::a_utf8;
 
 HKEY raiz(Colmena c) { return c == Colmena::hkcu ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
