@@ -1,5 +1,6 @@
 #include "comandos/cuerpos.hpp"
 
+#include "app/vecinos.hpp"
 #include "comandos/enlaces.hpp"
 #include "plataforma/tiempo.hpp"
 
@@ -19,8 +20,9 @@ std::atomic<bool>& superposicion_soltada() {
 
 void soltar_medidores() {
   superposicion_soltada().store(true);
-  // The overlay's own PresentMon child and the frame-rate meter are not part
-  // of this build, so there is nothing else running to end.
+  superposicion_soltar();
+  // The frame-rate meter is not part of this build: no measurement can be
+  // running, so there is nothing to cancel.
 }
 
 std::atomic<std::uint64_t>& conexion_generacion() {
