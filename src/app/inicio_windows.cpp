@@ -8,23 +8,8 @@
 
 namespace lumo {
 
-namespace {
-
-// The script on the pool of blocking jobs. The job captures only references
-// to this frame (which outlives the job): built with g++ 12, tareas::bloqueante
-// destroys the job it is given twice, which frees a captured text or JSON
-// value twice (the runner's own ps_ejecutar_async crashes that way).
-tareas::Tarea<Resultado<Json>> correr(const ps::Script& script, std::optional<Json> arg,
-                                      std::source_location donde = std::source_location::current()) {
-  const std::optional<Json>& a = arg;
-  auto r = co_await tareas::bloqueante([&script, &a, donde] { return ps_ejecutar(script, a, donde); });
-  co_return r;
-}
-
-}  // namespace
-
 tareas::Tarea<Resultado<Json>> inicio_windows_leer() {
-  auto r = co_await correr(scripts::app::inicio_windows_leer, std::nullopt);
+  auto r = co_await ps_ejecutar_async(scripts::app::inicio_windows_leer);
   co_return r;
 }
 
@@ -36,7 +21,7 @@ tareas::Tarea<Resultado<Json>> inicio_windows_registrar(bool activo, bool minimi
       {"exe", plataforma::ruta_a_texto(*exe)},
       {"argumentos", minimizada ? "--minimizada" : ""},
   };
-  auto r = co_await correr(scripts::app::inicio_windows_registrar, std::move(arg));
+  auto r = co_await ps_ejecutar_async(scripts::app::inicio_windows_registrar, std::move(arg));
   co_return r;
 }
 
