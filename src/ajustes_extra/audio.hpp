@@ -24,10 +24,10 @@ inline constexpr std::string_view TEXTO_AUDIO_FORMATO = "El controlador usa un f
 // The command: the same list, as a blocking job.
 [[nodiscard]] tareas::Tarea<Resultado<Json>> ajustes_audio_listar();
 
-// The spec {ruta, nombre} of one endpoint id "Render/{guid}" or "Capture/{guid}".
+// The registry value {ruta, nombre} of one endpoint id "Render/{guid}" or "Capture/{guid}".
 [[nodiscard]] Resultado<Json> ajustes_audio_spec(std::string_view dispositivo);
 
-// Whether a spec found in undo data is exactly the spec of some valid
+// Whether a registry value named in undo data is exactly the one of some valid
 // endpoint id (so a revert writes nothing else).
 bool ajustes_audio_es_spec(const Json& spec);
 
