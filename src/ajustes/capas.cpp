@@ -6,21 +6,13 @@
 
 #include "ajustes/scripts.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/texto.hpp"
 #include "ps/ps.hpp"
 
 namespace lumo {
 namespace {
 
 bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool iguales_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto baja = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (baja(a[i]) != baja(b[i])) return false;
-  }
-  return true;
-}
 
 std::vector<std::string> tokens(std::string_view t) {
   std::vector<std::string> r;
@@ -42,7 +34,7 @@ bool ajustes_capas_ruta_valida(std::string_view ruta) {
   for (char c : ruta)
     if (static_cast<unsigned char>(c) < 0x20) return false;  // no file path holds control characters
   auto punto = ruta.rfind('.');
-  if (punto == std::string_view::npos || !iguales_ascii(ruta.substr(punto + 1), "exe")) return false;
+  if (punto == std::string_view::npos || !plataforma::ascii_iguales(ruta.substr(punto + 1), "exe")) return false;
   return plataforma::texto_a_ruta(ruta).is_absolute();
 }
 
@@ -66,7 +58,7 @@ Json ajustes_capas_escribir(const Json& estado, bool activar) {
     if (auto v = estado.find("valor"); v != estado.end() && v->is_string()) texto = v->get<std::string>();
   std::vector<std::string> quedan;
   for (auto& t : tokens(texto))
-    if (!iguales_ascii(t, CAPAS_TOKEN)) quedan.push_back(std::move(t));
+    if (!plataforma::ascii_iguales(t, CAPAS_TOKEN)) quedan.push_back(std::move(t));
   if (activar) {
     // "~" marks the list of a per-user entry and goes first.
     if (std::find(quedan.begin(), quedan.end(), "~") == quedan.end()) quedan.insert(quedan.begin(), "~");

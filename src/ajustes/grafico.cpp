@@ -5,6 +5,7 @@
 
 #include "ajustes/scripts.hpp"
 #include "ps/ps.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo {
 namespace {
@@ -21,15 +22,6 @@ std::string_view recortar(std::string_view s) {
   while (!s.empty() && es_blanco(s.front())) s.remove_prefix(1);
   while (!s.empty() && es_blanco(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool iguales_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto baja = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (baja(a[i]) != baja(b[i])) return false;
-  }
-  return true;
 }
 
 // The entries between the ";" separators; "" gives one empty entry.
@@ -78,7 +70,7 @@ Resultado<std::string> ajustes_grafico_texto(const Json& estado) {
 
 bool ajustes_grafico_entrada_es(std::string_view entrada, std::string_view clave) {
   auto igual = entrada.find('=');
-  return igual != std::string_view::npos && iguales_ascii(recortar(entrada.substr(0, igual)), clave);
+  return igual != std::string_view::npos && plataforma::ascii_iguales(recortar(entrada.substr(0, igual)), clave);
 }
 
 std::optional<std::string> ajustes_grafico_entrada(std::string_view texto, std::string_view clave) {

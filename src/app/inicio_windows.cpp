@@ -4,6 +4,7 @@
 
 #include "app/scripts.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/texto.hpp"
 #include "ps/ps.hpp"
 
 namespace lumo {
@@ -25,10 +26,7 @@ tareas::Tarea<Resultado<Json>> inicio_windows_registrar(bool activo, bool minimi
   co_return r;
 }
 
-bool rutas_iguales_ascii(std::string_view a, std::string_view b) {
-  auto baja = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return baja(x) == baja(y); });
-}
+bool rutas_iguales_ascii(std::string_view a, std::string_view b) { return plataforma::ascii_iguales(a, b); }
 
 tareas::Tarea<void> inicio_windows_verificar(plataforma::Host&) {
   auto estado = co_await inicio_windows_leer();

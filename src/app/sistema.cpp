@@ -8,6 +8,7 @@
 #include "plataforma/proceso.hpp"
 #include "plataforma/registro_windows.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/texto.hpp"
 #include "ps/ps.hpp"
 
 namespace lumo {
@@ -61,13 +62,6 @@ bool es_id_cuenta(std::string_view s) {
   return true;
 }
 
-std::string minusculas_ascii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 }  // namespace
 
 std::optional<std::string> steam_cuenta_de_loginusers(std::string_view texto) {
@@ -90,7 +84,7 @@ std::optional<std::string> steam_cuenta_de_loginusers(std::string_view texto) {
       continue;
     }
     if (!actual) continue;
-    const std::string baja = minusculas_ascii(limpia);
+    const std::string baja = plataforma::ascii_minusculas(limpia);
     if (baja.starts_with("\"mostrecent\"")) {
       if (linea.ends_with("\"1\"")) return actual;
     } else if (baja.starts_with("\"timestamp\"")) {

@@ -1,4 +1,5 @@
-// UTF-8 helpers shared by the log and the state files.
+// Text helpers: UTF-8 checks shared by the log and the state files, and the
+// ASCII-only case folding that Windows names (paths, value names) call for.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -14,5 +15,10 @@ std::string utf8_reparar(std::string_view texto);
 std::size_t utf8_largo(std::string_view texto);
 // Byte length of the first `n` scalar values (the whole text when shorter).
 std::size_t utf8_bytes_de(std::string_view texto, std::size_t n);
+
+// A-Z lowered; every other byte unchanged.
+std::string ascii_minusculas(std::string_view texto);
+// Equal when only the letter case of A-Z differs.
+bool ascii_iguales(std::string_view a, std::string_view b);
 
 }  // namespace lumo::plataforma
