@@ -16,6 +16,7 @@
 #include "historial/historial.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/texto.hpp"
 #include "ps/ps.hpp"
 
 namespace lumo {
@@ -29,10 +30,7 @@ constexpr bool RUTAS_SIN_MAYUSCULAS = fs::path::preferred_separator == '\\';
 
 std::string comparable(const fs::path& parte) {
   std::string t = plataforma::ruta_a_texto(parte);
-  if (RUTAS_SIN_MAYUSCULAS)
-    for (char& c : t)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
+  return RUTAS_SIN_MAYUSCULAS ? plataforma::ascii_minusculas(t) : t;
 }
 
 // `ruta` lies strictly below `carpeta` (both already resolved).

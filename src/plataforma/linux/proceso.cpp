@@ -2,6 +2,7 @@
 // drained with poll() while standard input is written, so a child that writes
 // a lot before it reads cannot deadlock us.
 #include "plataforma/proceso.hpp"
+#include "plataforma/texto.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -172,9 +173,7 @@ namespace {
 // recorded in the simulated Windows, where tests and the user can see it.
 // "C:\\Windows\\explorer.exe", "EXPLORER" ... -> "explorer".
 std::string nombre_base(const std::string& programa) {
-  std::string base = std::filesystem::path(programa).filename().string();
-  for (char& c : base)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string base = ascii_minusculas(std::filesystem::path(programa).filename().string());
   if (base.ends_with(".exe")) base.resize(base.size() - 4);
   return base;
 }

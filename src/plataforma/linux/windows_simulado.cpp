@@ -1,5 +1,6 @@
 // The simulated Windows' state file and its registry helpers.
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/texto.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,15 +101,8 @@ Json& area(Json& estado, std::string_view clave, Json defecto) {
 
 namespace {
 
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 bool empieza_sin_mayus(std::string_view s, std::string_view prefijo) {
-  return s.size() >= prefijo.size() && minusculas(s.substr(0, prefijo.size())) == minusculas(prefijo);
+  return s.size() >= prefijo.size() && plataforma::ascii_minusculas(s.substr(0, prefijo.size())) == plataforma::ascii_minusculas(prefijo);
 }
 
 const Json& registro_de(const Json& estado) {
@@ -126,9 +120,9 @@ Json& registro_de(Json& estado) {
 // The stored spelling of a key (exact key, case-insensitive), or nothing.
 template <class J>
 auto buscar(J& registro, const std::string& canonica) -> decltype(registro.begin()) {
-  std::string m = minusculas(canonica);
+  std::string m = plataforma::ascii_minusculas(canonica);
   for (auto it = registro.begin(); it != registro.end(); ++it)
-    if (minusculas(it.key()) == m) return it;
+    if (plataforma::ascii_minusculas(it.key()) == m) return it;
   return registro.end();
 }
 
@@ -174,9 +168,9 @@ const Json* reg_valor(const Json& estado, std::string_view clave, std::string_vi
   const Json& registro = registro_de(estado);
   auto it = buscar(registro, *canonica);
   if (it == registro.end() || !it->is_object()) return nullptr;
-  std::string m = minusculas(nombre);
+  std::string m = plataforma::ascii_minusculas(nombre);
   for (auto v = it->begin(); v != it->end(); ++v)
-    if (minusculas(v.key()) == m && v->is_object()) return &*v;
+    if (plataforma::ascii_minusculas(v.key()) == m && v->is_object()) return &*v;
   return nullptr;
 }
 
@@ -184,9 +178,9 @@ bool reg_existe(const Json& estado, std::string_view clave) {
   auto canonica = reg_normalizar(clave);
   if (!canonica) return false;
   if (canonica->find('\\') == std::string::npos) return true;  // a hive's root
-  std::string m = minusculas(*canonica);
+  std::string m = plataforma::ascii_minusculas(*canonica);
   for (auto it = registro_de(estado).begin(); it != registro_de(estado).end(); ++it) {
-    std::string k = minusculas(it.key());
+    std::string k = plataforma::ascii_minusculas(it.key());
     if (k == m || k.starts_with(m + "\\")) return true;
   }
   return false;
@@ -211,10 +205,10 @@ void reg_poner(Json& estado, std::string_view clave, std::string_view nombre,
   }
   Json& valores = *it;
   if (!valores.is_object()) valores = Json::object();
-  std::string m = minusculas(nombre);
+  std::string m = plataforma::ascii_minusculas(nombre);
   std::string nombre_guardado(nombre);
   for (auto v = valores.begin(); v != valores.end(); ++v)
-    if (minusculas(v.key()) == m) {
+    if (plataforma::ascii_minusculas(v.key()) == m) {
       nombre_guardado = v.key();
       break;
     }
@@ -227,9 +221,9 @@ bool reg_borrar_valor(Json& estado, std::string_view clave, std::string_view nom
   Json& registro = registro_de(estado);
   auto it = buscar(registro, *canonica);
   if (it == registro.end() || !it->is_object()) return false;
-  std::string m = minusculas(nombre);
+  std::string m = plataforma::ascii_minusculas(nombre);
   for (auto v = it->begin(); v != it->end(); ++v)
-    if (minusculas(v.key()) == m) {
+    if (plataforma::ascii_minusculas(v.key()) == m) {
       it->erase(v);
       return true;
     }
@@ -240,10 +234,10 @@ bool reg_borrar_clave(Json& estado, std::string_view clave) {
   auto canonica = reg_normalizar(clave);
   if (!canonica || canonica->find('\\') == std::string::npos) return false;  // never a hive
   Json& registro = registro_de(estado);
-  std::string m = minusculas(*canonica);
+  std::string m = plataforma::ascii_minusculas(*canonica);
   std::vector<std::string> borrar;
   for (auto it = registro.begin(); it != registro.end(); ++it) {
-    std::string k = minusculas(it.key());
+    std::string k = plataforma::ascii_minusculas(it.key());
     if (k == m || k.starts_with(m + "\\")) borrar.push_back(it.key());
   }
   for (const auto& k : borrar) registro.erase(k);
@@ -254,13 +248,13 @@ std::vector<std::string> reg_subclaves(const Json& estado, std::string_view clav
   std::vector<std::string> nombres;
   auto canonica = reg_normalizar(clave);
   if (!canonica) return nombres;
-  std::string prefijo = minusculas(*canonica) + "\\";
+  std::string prefijo = plataforma::ascii_minusculas(*canonica) + "\\";
   std::vector<std::string> vistos;
   for (auto it = registro_de(estado).begin(); it != registro_de(estado).end(); ++it) {
-    if (!minusculas(it.key()).starts_with(prefijo)) continue;
+    if (!plataforma::ascii_minusculas(it.key()).starts_with(prefijo)) continue;
     std::string resto = it.key().substr(prefijo.size());
     std::string nombre = resto.substr(0, resto.find('\\'));
-    std::string m = minusculas(nombre);
+    std::string m = plataforma::ascii_minusculas(nombre);
     if (nombre.empty() || std::ranges::find(vistos, m) != vistos.end()) continue;
     vistos.push_back(m);
     nombres.push_back(nombre);

@@ -1,4 +1,5 @@
 #include "plataforma/linux/host/puente.hpp"
+#include "plataforma/texto.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -9,12 +10,6 @@ namespace lumo::plataforma::linux_host {
 namespace {
 
 std::string json(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  std::ranges::transform(r, r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return r;
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ std::string js_evento(std::string_view nombre, const Json& payload) {
 
 bool uri_propia(std::string_view uri) {
   const std::string base = std::string(ORIGEN);
-  if (uri.size() < base.size() || minusculas(uri.substr(0, base.size())) != base) return false;
+  if (uri.size() < base.size() || plataforma::ascii_minusculas(uri.substr(0, base.size())) != base) return false;
   // "lumo://app" exactly, or followed by the path, query or fragment: not
   // "lumo://app.otro" nor "lumo://app:80".
   return uri.size() == base.size() || uri[base.size()] == '/' || uri[base.size()] == '?' ||
@@ -52,7 +47,7 @@ std::optional<std::string> ruta_de_uri(std::string_view uri) {
 }
 
 Resultado<ClaseDestino> destino_clasificar(std::string_view destino, bool con_archivos) {
-  const std::string d = minusculas(destino);
+  const std::string d = plataforma::ascii_minusculas(destino);
   const bool web = (d.starts_with("http://") && d.size() > 7) || (d.starts_with("https://") && d.size() > 8);
   if (web) {
     // No spaces or control characters: the address goes whole to the desktop.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plataforma/linux/simulador/simulador.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::sim {
 namespace {
@@ -91,9 +92,7 @@ Json planes_energia(const Json& estado) {
   if (it == estado.end() || !it->is_array()) return planes;
   for (const auto& p : *it) {
     if (!p.is_object()) continue;
-    std::string guid = p.value("guid", "");
-    for (char& c : guid)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string guid = plataforma::ascii_minusculas(p.value("guid", ""));
     planes.push_back({{"guid", guid},
                       {"nombre", p.value("nombre", "")},
                       {"descripcion", ""},

@@ -29,24 +29,12 @@
 #include <thread>
 
 #include "plataforma/linux/simulador/simulador.hpp"
+#include "plataforma/texto.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
 
 namespace lumo::sim {
 
 namespace {
-
-std::string minusculas(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-const Json& miembro(const Json& o, const char* clave) {
-  static const Json nulo = nullptr;
-  if (!o.is_object()) return nulo;
-  auto it = o.find(clave);
-  return it == o.end() ? nulo : *it;
-}
 
 void observar(std::string_view nombre) {
   if (const char* traza = std::getenv("LUMO_SIM_TRAZA"); traza && *traza) {
@@ -129,7 +117,7 @@ std::string tipo_registro(const Json& tipo) {
   static const char* kinds[] = {"String", "ExpandString", "Binary", "DWord", "MultiString", "QWord"};
   std::string t = ps_texto(tipo);
   for (const char* k : kinds)
-    if (minusculas(t) == minusculas(k)) return k;
+    if (plataforma::ascii_minusculas(t) == plataforma::ascii_minusculas(k)) return k;
   throw Error("Cannot convert value \"" + t + "\" to type \"Microsoft.Win32.RegistryValueKind\".");
 }
 
@@ -396,7 +384,7 @@ bool ps_distinto(const Json& a, const Json& b) {
   if (a.is_null()) return !b.is_null();
   if (a.is_boolean()) return a.get<bool>() != ps_verdadero(b);
   if (a.is_number() && b.is_number()) return a.get<double>() != b.get<double>();
-  return minusculas(ps_texto(a)) != minusculas(ps_texto(b));
+  return plataforma::ascii_minusculas(ps_texto(a)) != plataforma::ascii_minusculas(ps_texto(b));
 }
 
 Json ajustes_leer(const Json& estado, const Json& spec) {

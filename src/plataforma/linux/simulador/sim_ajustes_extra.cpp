@@ -27,13 +27,6 @@ constexpr const char* NOMBRE_AMIGABLE = "{a45c254e-df1c-4efd-8020-67d146a850e0},
 constexpr const char* DESCRIPCION = "{a45c254e-df1c-4efd-8020-67d146a850e0},2";
 constexpr const char* POWER = "HKLM:\\SYSTEM\\CurrentControlSet\\Control\\Power";
 
-const Json& miembro(const Json& o, const char* clave) {
-  static const Json nulo = nullptr;
-  if (!o.is_object()) return nulo;
-  auto it = o.find(clave);
-  return it == o.end() ? nulo : *it;
-}
-
 void sembrar(Json& estado, bool& cambiado) {
   if (estado.contains("ajustes_extra")) return;
   estado["ajustes_extra"] = {{"sembrado", true}};

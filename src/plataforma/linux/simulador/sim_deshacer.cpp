@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "plataforma/linux/simulador/simulador.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::sim {
 namespace {
@@ -43,20 +44,7 @@ constexpr const char* BALANCEADO = "381b4222-f694-41f0-9685-ff5bb260df2e";
 constexpr const char* FUERA_DE_RESPALDOS =
     "Ese cambio apunta a un archivo fuera de la carpeta de respaldos; no se deshizo.";
 
-std::string baja(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool igual_sin_mayus(const std::string& a, const std::string& b) { return baja(a) == baja(b); }
-
-const Json& miembro(const Json& o, const char* k) {
-  static const Json nulo = nullptr;
-  if (!o.is_object()) return nulo;
-  auto it = o.find(k);
-  return it == o.end() ? nulo : *it;
-}
+bool igual_sin_mayus(const std::string& a, const std::string& b) { return plataforma::ascii_minusculas(a) == plataforma::ascii_minusculas(b); }
 
 // [string]$x
 std::string texto(const Json& v) {
@@ -218,7 +206,7 @@ Json red_aplicar(Entorno& e) {
     poner_dword(s, "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Ndu", "Start", opt ? 4 : 2);
   } else if (id == "netbios") {
     for (const auto& sub : simulado::reg_subclaves(s, NETBT))
-      if (baja(sub).starts_with("tcpip_")) poner_dword(s, NETBT + "\\" + sub, "NetbiosOptions", opt ? 2 : 0);
+      if (plataforma::ascii_minusculas(sub).starts_with("tcpip_")) poner_dword(s, NETBT + "\\" + sub, "NetbiosOptions", opt ? 2 : 0);
   } else if (id == "p2p") {
     poner_o_quitar("HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\DeliveryOptimization", "DODownloadMode", 0);
   } else if (id == "qos") {
@@ -513,7 +501,7 @@ Registro servicios{"deshacer/servicios", [](Entorno& e) -> Json {
                                              }()}};
                        std::vector<std::string> claves;
                        for (const auto& k : todas)
-                         if (igual_sin_mayus(k, n) || baja(k).starts_with(baja(n) + "_")) claves.push_back(k);
+                         if (igual_sin_mayus(k, n) || plataforma::ascii_minusculas(k).starts_with(plataforma::ascii_minusculas(n) + "_")) claves.push_back(k);
                        const long long start = entero(miembro(c, "start"));
                        const int delayed = verdadero(miembro(c, "delayed")) ? 1 : 0;
                        try {
@@ -607,7 +595,7 @@ Registro plan_energia{"deshacer/plan_energia", [](Entorno& e) -> Json {
 Registro plan_importar{"deshacer/plan_importar", [](Entorno& e) -> Json {
                          const fs::path ruta = archivo_de_respaldo(e.arg, texto(miembro(e.arg, "ruta")));
                          std::error_code ec;
-                         if (!baja(ruta.extension().string()).ends_with(".pow") || !fs::is_regular_file(ruta, ec))
+                         if (!plataforma::ascii_minusculas(ruta.extension().string()).ends_with(".pow") || !fs::is_regular_file(ruta, ec))
                            throw Error("Elegí un archivo de plan de energía (.pow).");
                          const auto t = leer_archivo(ruta);
                          const Json pow = t ? Json::parse(*t, nullptr, false) : Json();

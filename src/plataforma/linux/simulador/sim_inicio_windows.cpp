@@ -7,18 +7,13 @@
 #include <string>
 
 #include "plataforma/linux/simulador/simulador.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::sim {
 namespace {
 
 constexpr const char* NOMBRE = "Ombrevale Lumo";
 constexpr const char* ACCESO_DENEGADO = "Acceso denegado.";
-
-std::string baja(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 Json& tareas(Json& estado) {
   Json& t = simulado::area(estado, "tareas", Json::object());
@@ -29,7 +24,7 @@ Json& tareas(Json& estado) {
 // Task names are case-insensitive in the scheduler.
 Json::iterator buscar(Json& t, const std::string& clave) {
   for (auto it = t.begin(); it != t.end(); ++it)
-    if (baja(it.key()) == baja(clave)) return it;
+    if (plataforma::ascii_minusculas(it.key()) == plataforma::ascii_minusculas(clave)) return it;
   return t.end();
 }
 

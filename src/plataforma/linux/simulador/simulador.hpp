@@ -38,6 +38,14 @@ struct Error : std::runtime_error {
 // {guid (lower case), nombre, descripcion "", activo}.
 Json planes_energia(const Json& estado);
 
+// The member `clave` of an object, or null (also when `o` is not an object).
+inline const Json& miembro(const Json& o, const char* clave) {
+  static const Json nulo = nullptr;
+  if (!o.is_object()) return nulo;
+  auto it = o.find(clave);
+  return it == o.end() ? nulo : *it;
+}
+
 // What the prologue's Nativo answers: {codigo, salida}.
 Json nativo(int codigo, std::string salida);
 
