@@ -6,6 +6,7 @@
 #include "ajustes/bloqueo.hpp"
 #include "ajustes/scripts.hpp"
 #include "ps/ps.hpp"
+#include "ps/registro.hpp"
 
 namespace lumo {
 namespace {
@@ -115,10 +116,7 @@ std::optional<Json> ajustes_valor_objetivo(std::string_view id, std::string_view
 }
 
 std::string ajustes_con_biblioteca(const ps::Script& script) {
-  std::string t(scripts::ajustes::biblioteca.texto);
-  t += '\n';
-  t += script.texto;
-  return t;
+  return ps_con_registro(script);
 }
 
 Resultado<Json> ajustes_leer_varios(const std::vector<std::string>& ids) {

@@ -4,14 +4,12 @@
 #include <string_view>
 
 #include "plataforma/resultado.hpp"
+#include "ps/registro.hpp"
 
 namespace lumo {
 
-inline constexpr std::string_view TEXTO_NO_ADMIN = "Abrí la aplicación como administrador.";
-inline constexpr std::string_view TEXTO_VALOR_NO_PERMITIDO = "Valor no permitido.";
-
 // Fails with TEXTO_NO_ADMIN when the program does not run elevated.
-[[nodiscard]] Resultado<void> ajustes_exigir_admin();
+[[nodiscard]] inline Resultado<void> ajustes_exigir_admin() { return ps_exigir_admin(); }
 
 // The first element that is an object whose member `id` is a text equal to `id`.
 inline std::optional<Json> buscar_por_id(const Json::array_t& lista, std::string_view id) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ajustes_extra/biblioteca.hpp"
+#include "ps/registro.hpp"
 #include "ajustes_extra/scripts.hpp"
 #include "ps/ps.hpp"
 
@@ -16,7 +16,7 @@ bool es_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 }  // namespace
 
 Resultado<Json> ajustes_audio_endpoints() {
-  return ps_ejecutar(ajustes_extra::con_biblioteca(scripts::ajustes_extra::audio_listar));
+  return ps_ejecutar(ps_con_registro(scripts::ajustes_extra::audio_listar));
 }
 
 tareas::Tarea<Resultado<Json>> ajustes_audio_listar() {

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "ajustes/comun.hpp"
-#include "ajustes_extra/biblioteca.hpp"
+#include "ps/registro.hpp"
 #include "ajustes_extra/scripts.hpp"
 #include "historial/historial.hpp"
 #include "ps/ps.hpp"
@@ -33,7 +32,7 @@ Json ajustes_suspension_specs() {
 }
 
 Resultado<Json> ajustes_suspension_estado() {
-  return ps_ejecutar(ajustes_extra::con_biblioteca(scripts::ajustes_extra::suspension_estado));
+  return ps_ejecutar(ps_con_registro(scripts::ajustes_extra::suspension_estado));
 }
 
 Resultado<void> ajustes_suspension(std::string_view valor) {
@@ -45,7 +44,7 @@ Resultado<void> ajustes_suspension(std::string_view valor) {
       !h)
     return fallo(h.error());
 
-  const std::string cambiar = ajustes_extra::con_biblioteca(scripts::ajustes_extra::suspension_cambiar);
+  const std::string cambiar = ps_con_registro(scripts::ajustes_extra::suspension_cambiar);
   auto r = ps_ejecutar(cambiar, Json{{"valor", std::string(valor)}});
   if (r) return {};
   // Half-way failures are rolled back to the state read before the change.
@@ -75,7 +74,7 @@ bool ajustes_suspension_es_previo(const Json& previo) {
 
 Resultado<void> ajustes_suspension_restaurar(const Json& previo) {
   if (!ajustes_suspension_es_previo(previo)) return fallo(std::string(TEXTO_RESPALDO));
-  auto r = ps_ejecutar(ajustes_extra::con_biblioteca(scripts::ajustes_extra::suspension_cambiar),
+  auto r = ps_ejecutar(ps_con_registro(scripts::ajustes_extra::suspension_cambiar),
                        Json{{"restaurar", true}, {"previo", previo}});
   if (!r) return fallo(r.error());
   return {};

@@ -7,11 +7,10 @@
 
 #include "activos/activos.hpp"
 #include "app/icono.hpp"
-#include "app/inicio_windows.hpp"
-#include "app/vecinos.hpp"
 #include "comandos/comandos.hpp"
 #include "config/config.hpp"
-#include "guardian/guardian.hpp"
+#include "sistema/sistema.hpp"
+#include "sistema/vecinos.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/tareas.hpp"
@@ -75,15 +74,7 @@ bool app_minimizada(const std::vector<std::string>& argumentos) {
 RutinasApp app_rutinas() {
   RutinasApp r;
   r.registro_iniciar = [](const std::vector<std::string>& a) { registro_iniciar(a); };
-  r.ram_auto_arrancar = ram_auto_arrancar;
-  r.limpieza_auto_arrancar = limpieza_auto_arrancar;
-  r.guardian_arrancar = [](Host&) { guardian_arrancar(); };
-  r.alertas_arrancar = alertas_arrancar;
-  r.superposicion_arrancar = superposicion_arrancar;
-  r.competitivo_auto_arrancar = competitivo_auto_arrancar;
-  r.horas_arrancar = horas_arrancar;
-  r.lanzar_restaurar_competitivo = [](Host& app) { tareas::lanzar(competitivo_restaurar_tarea_arranque(app)); };
-  r.lanzar_verificar_inicio_windows = [](Host& app) { tareas::lanzar(inicio_windows_verificar(app)); };
+  r.modulos = app_modulos();
   return r;
 }
 
@@ -93,15 +84,10 @@ Resultado<void> app_preparar(Host& app, const RutinasApp& r) {
   r.registro_iniciar(app.argumentos());
   if (auto b = bandeja_crear(app); !b) return b;
   if (!app_minimizada(app.argumentos())) ventana_mostrar(app);
-  r.ram_auto_arrancar(app);
-  r.limpieza_auto_arrancar(app);
-  r.guardian_arrancar(app);
-  r.alertas_arrancar(app);
-  r.superposicion_arrancar(app);
-  r.competitivo_auto_arrancar(app);
-  r.horas_arrancar(app);
-  r.lanzar_restaurar_competitivo(app);
-  r.lanzar_verificar_inicio_windows(app);
+  for (const Modulo* m : r.modulos)
+    if (m->arrancar) m->arrancar(app);
+  for (const Modulo* m : r.modulos)
+    if (m->lanzar) m->lanzar(app);
   return {};
 }
 
@@ -118,13 +104,14 @@ bool ventana_al_cerrar(Host& app, const std::string& etiqueta, EventoVentana eve
 void app_al_salir(Host&, EventoEjecucion evento) {
   if (evento != EventoEjecucion::salida) return;
   registro_escribir("INFO", "app", "Se cerró la app");
-  superposicion_soltar();
-  servidor_detener();
+  for (const Modulo* m : modulos())
+    if (m->al_salir) m->al_salir();
 }
 
 int app_ejecutar(int argc, char** argv) {
   try {
     std::vector<std::string> argumentos(argv, argv + argc);
+    modulos_fijar(app_modulos());
 
     // The host's builder, its parts in this order: single instance, opener
     // (Host::abrir and the page's "abrir"), dialogs (none yet), self-update

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plataforma/host.hpp"
+#include "plataforma/modulo.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo {
@@ -31,19 +32,21 @@ plataforma::DefinicionVentana ventana_principal_definicion();
 // code (101 when start-up failed).
 int app_ejecutar(int argc, char** argv);
 
-// What set-up starts after the tray and the window, in this order. Tests put
-// recorders in their place; the program uses app_rutinas().
+// The program's modules that register anything, lowest first (modulos.cpp).
+ListaModulos app_modulos();
+
+// What set-up starts: the log, then after the tray and the window the
+// modules' routines. Tests put recorders in their place; the program uses
+// app_rutinas().
 struct RutinasApp {
   std::function<void(const std::vector<std::string>&)> registro_iniciar;
-  std::function<void(plataforma::Host&)> ram_auto_arrancar, limpieza_auto_arrancar, guardian_arrancar,
-      alertas_arrancar, superposicion_arrancar, competitivo_auto_arrancar, horas_arrancar;
-  // Start the two start-up tasks on the runtime without waiting for them.
-  std::function<void(plataforma::Host&)> lanzar_restaurar_competitivo, lanzar_verificar_inicio_windows;
+  ListaModulos modulos;
 };
 RutinasApp app_rutinas();
 
-// Set-up: log, tray, main window (unless "--minimizada"), the background
-// features, the two start-up tasks. A tray failure is answered at once.
+// Set-up: log, tray, main window (unless "--minimizada"), then `arrancar` of
+// every module in the list's order, then `lanzar` of every module. A tray
+// failure is answered at once.
 [[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app);
 [[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app, const RutinasApp& rutinas);
 
@@ -54,8 +57,8 @@ bool app_minimizada(const std::vector<std::string>& argumentos);
 // close of the main window).
 bool ventana_al_cerrar(plataforma::Host& app, const std::string& etiqueta, plataforma::EventoVentana evento);
 
-// The run-event handler: on the exit event, the last log line and the release
-// of the overlay's and the game-server tracker's resources.
+// The run-event handler: on the exit event, the last log line and then the
+// exit routine of every module.
 void app_al_salir(plataforma::Host& app, plataforma::EventoEjecucion evento);
 
 // The tray, the main window's return and the second start.
@@ -63,7 +66,6 @@ void app_al_salir(plataforma::Host& app, plataforma::EventoEjecucion evento);
 plataforma::DefinicionBandeja bandeja_definicion();
 void bandeja_al_menu(plataforma::Host& app, const std::string& id);
 void bandeja_al_clic(plataforma::Host& app, plataforma::EventoBandeja evento);
-void ventana_mostrar(plataforma::Host& app);
 void segunda_instancia(plataforma::Host& app, const std::vector<std::string>& argumentos,
                        const std::string& directorio);
 

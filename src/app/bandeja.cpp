@@ -1,6 +1,7 @@
 // The tray icon and its menu, the main window's way back, the second start.
 #include "app/app.hpp"
-#include "app/vecinos.hpp"
+#include "sistema/sistema.hpp"
+#include "sistema/vecinos.hpp"
 #include "plataforma/tareas.hpp"
 
 namespace lumo {
@@ -36,14 +37,6 @@ void bandeja_al_menu(Host& app, const std::string& id) {
 
 void bandeja_al_clic(Host& app, EventoBandeja evento) {
   if (evento == EventoBandeja::clic_izquierdo_soltado) ventana_mostrar(app);
-}
-
-void ventana_mostrar(Host& app) {
-  if (!app.existe_ventana("main")) return;
-  // Each step runs even when the one before failed.
-  (void)app.ventana_mostrar("main");
-  (void)app.ventana_restaurar("main");
-  (void)app.ventana_enfocar("main");
 }
 
 void segunda_instancia(Host& app, const std::vector<std::string>&, const std::string&) {

@@ -1,7 +1,8 @@
 // Bindings of the application core's commands: start with Windows and the
 // small system commands.
-#include "app/inicio_windows.hpp"
-#include "app/sistema.hpp"
+#include "sistema/inicio_windows.hpp"
+#include "sistema/sistema.hpp"
+#include "sistema/varios.hpp"
 #include "comandos/enlaces.hpp"
 
 namespace lumo::comandos {
@@ -36,6 +37,18 @@ Resultado<Json> e_competitivo_avisar_reporte(plataforma::Host& app, const Argume
   LUMO_LEER(titulo, a.leer<std::string>("titulo"));
   LUMO_LEER(texto, a.leer<std::string>("texto"));
   competitivo_avisar_reporte(app, abrir, titulo, texto);
+  return Json(nullptr);
+}
+
+Resultado<Json> e_pc_arranque(plataforma::Host&, const Argumentos&) { return Json(pc_arranque()); }
+
+Resultado<Json> e_soltar_medidores(plataforma::Host&, const Argumentos&) {
+  soltar_medidores();
+  return Json(nullptr);
+}
+
+Resultado<Json> e_conexion_parar(plataforma::Host&, const Argumentos&) {
+  conexion_parar();
   return Json(nullptr);
 }
 

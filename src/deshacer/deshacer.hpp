@@ -1,14 +1,15 @@
 // Undoing one entry of the history of changes: the guardian forgets what the
-// entry changed, the revert that belongs to the kind of its undo data runs
-// (the tweak revert, the refresh-rate change, or one stored script that gets
-// the undo data as its argument), and the entry is marked undone only when
-// that revert really succeeded.
+// entry changed, the revert that the module owning the kind of its undo data
+// registered runs (code on the pool of blocking jobs, or one stored script
+// that gets the undo data as its argument), and the entry is marked undone
+// only when that revert really succeeded.
 #pragma once
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "historial/respaldos.hpp"
 #include "plataforma/resultado.hpp"
 #include "plataforma/tareas.hpp"
 
@@ -19,8 +20,6 @@ inline constexpr std::string_view TEXTO_YA_DESHECHO = "Ese cambio ya se deshizo.
 inline constexpr std::string_view TEXTO_SIN_DATOS = "Ese cambio no se puede deshacer desde la app.";
 inline constexpr std::string_view TEXTO_DESCONOCIDO = "No se reconoce cómo deshacer ese cambio.";
 inline constexpr std::string_view TEXTO_EN_CURSO = "Ese cambio ya se está deshaciendo.";
-inline constexpr std::string_view TEXTO_FUERA_DE_RESPALDOS =
-    "Ese cambio apunta a un archivo fuera de la carpeta de respaldos; no se deshizo.";
 
 // The body of the command: success, or the Spanish text of why the entry
 // was not undone (it then stays undoable).
@@ -31,19 +30,13 @@ inline constexpr std::string_view TEXTO_FUERA_DE_RESPALDOS =
 
 namespace deshacer {
 
-// Whether `ruta` names a file inside the backups folder: an absolute path
-// without "..", which after resolving links still lies below `respaldos`.
-// Answers the resolved path.
-[[nodiscard]] Resultado<std::filesystem::path> archivo_de_respaldo(std::string_view ruta,
-                                                                   const std::filesystem::path& respaldos);
-
-// Checks every file that undoing `deshacer` would import or register (the
-// registry exports and task XML files of "restos", the plan of "plan_importar").
+// Checks every file that undoing `deshacer` would import or register, by the
+// rule of the module that owns its kind.
 [[nodiscard]] Resultado<void> archivos_confiables(const Json& deshacer, const std::filesystem::path& respaldos);
 
-// Partial failures that a script reports inside its answer (`errores` of the
-// start-up entries, services and DNS scripts), joined with blanks; nothing
-// when there are none.
+// Partial failures that the script of kind `tipo` reports inside its answer
+// (`errores`, for the kinds whose module says their scripts report them),
+// joined with blanks; nothing when there are none.
 std::optional<std::string> errores_de_respuesta(std::string_view tipo, const Json& respuesta);
 
 }  // namespace deshacer

@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <exception>
 
-#include "ajustes/catalogo.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/hilos.hpp"
+#include "plataforma/modulo.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/tiempo.hpp"
 
@@ -132,30 +132,13 @@ std::string_view tipo_de_clave(std::string_view clave) {
 }
 
 std::vector<std::string> claves_de_cambio(const Json& deshacer) {
-  std::vector<std::string> claves;
-  if (!deshacer.is_object()) return claves;
+  if (!deshacer.is_object()) return {};
   auto tipo = deshacer.find("tipo");
-  if (tipo == deshacer.end() || !tipo->is_string()) return claves;
-  const auto texto = [&](const Json& o, const char* clave) -> std::string {
-    auto it = o.find(clave);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  const std::string& t = tipo->get_ref<const std::string&>();
-  if (t == "red") {
-    claves.push_back("red:" + texto(deshacer, "id"));
-  } else if (t == "ajustes") {
-    if (auto s = deshacer.find("servicio"); s != deshacer.end() && s->is_string())
-      claves.push_back("servicio:" + s->get<std::string>());
-    if (auto spec = deshacer.find("spec"); spec != deshacer.end() && spec->is_object())
-      if (auto id = ajustes_id_de_spec(*spec)) claves.push_back("ajuste:" + *id);
-  } else if (t == "servicios") {
-    if (auto c = deshacer.find("cambios"); c != deshacer.end() && c->is_array())
-      for (const auto& e : *c)
-        claves.push_back("servicio:" + (e.is_object() ? texto(e, "nombre") : std::string()));
-  } else if (t == "plan_energia") {
-    claves.push_back("energia");
-  }
-  return claves;
+  if (tipo == deshacer.end() || !tipo->is_string()) return {};
+  // The module that owns the kind knows which keys its data touches.
+  const TipoDeshacer* t = tipo_deshacer(tipo->get_ref<const std::string&>());
+  if (!t || !t->claves_guardian) return {};
+  return t->claves_guardian(deshacer);
 }
 
 void hilo(const Dormir& dormir) {

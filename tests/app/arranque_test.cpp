@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "app/app.hpp"
-#include "app/vecinos.hpp"
 #include "config/config.hpp"
 #include "host_prueba.hpp"
 #include "registro/registro.hpp"
@@ -18,27 +17,28 @@ using plataforma::EventoVentana;
 using prueba::HostPrueba;
 
 // Recorders for everything set-up starts, writing into the host's list.
+HostPrueba* grabando = nullptr;
+
+void anotar(plataforma::Host&, const char* que) { grabando->anotar(que); }
+const Modulo GRABA_A{.nombre = "a",
+                     .arrancar = [](plataforma::Host& h) { anotar(h, "arrancar a"); },
+                     .lanzar = [](plataforma::Host& h) { anotar(h, "lanzar a"); }};
+const Modulo GRABA_B{.nombre = "b"};
+const Modulo GRABA_C{.nombre = "c",
+                     .arrancar = [](plataforma::Host& h) { anotar(h, "arrancar c"); },
+                     .lanzar = [](plataforma::Host& h) { anotar(h, "lanzar c"); }};
+const Modulo* const GRABADORES[] = {&GRABA_A, &GRABA_B, &GRABA_C};
+
 RutinasApp grabadoras(HostPrueba& h) {
+  grabando = &h;
   RutinasApp r;
   r.registro_iniciar = [&h](const std::vector<std::string>&) { h.anotar("registro"); };
-  auto rutina = [&h](std::string nombre) { return [&h, nombre](plataforma::Host&) { h.anotar(nombre); }; };
-  r.ram_auto_arrancar = rutina("ram_auto_arrancar");
-  r.limpieza_auto_arrancar = rutina("limpieza_auto_arrancar");
-  r.guardian_arrancar = rutina("guardian_arrancar");
-  r.alertas_arrancar = rutina("alertas_arrancar");
-  r.superposicion_arrancar = rutina("superposicion_arrancar");
-  r.competitivo_auto_arrancar = rutina("competitivo_auto_arrancar");
-  r.horas_arrancar = rutina("horas_arrancar");
-  r.lanzar_restaurar_competitivo = rutina("tarea competitivo_restaurar_tarea_arranque");
-  r.lanzar_verificar_inicio_windows = rutina("tarea inicio_windows_verificar");
+  r.modulos = GRABADORES;
   return r;
 }
 
-const std::vector<std::string> FONDO = {
-    "ram_auto_arrancar",      "limpieza_auto_arrancar",    "guardian_arrancar",
-    "alertas_arrancar",       "superposicion_arrancar",    "competitivo_auto_arrancar",
-    "horas_arrancar",         "tarea competitivo_restaurar_tarea_arranque",
-    "tarea inicio_windows_verificar"};
+// Every module's start routine in the list's order, then every start-up task.
+const std::vector<std::string> FONDO = {"arrancar a", "arrancar c", "lanzar a", "lanzar c"};
 
 struct CasoArranque {
   std::vector<std::string> args;
@@ -88,7 +88,7 @@ std::string leer_registro() {
 }
 
 // The program's own routines, minimised: the log, the tray, no window, and
-// every background feature loaded its state.
+// no background thread of a feature this version does not carry.
 TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
   prueba::Carpetas c;
   HostPrueba h({"ombrevale-lumo", "--minimizada"});
@@ -97,14 +97,26 @@ TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
   EXPECT_EQ(llamadas.front(), "bandeja principal");
   EXPECT_EQ(std::count(llamadas.begin(), llamadas.end(), "mostrar main"), 0);
   EXPECT_NE(leer_registro().find("[INFO]"), std::string::npos);
-  auto corridos = vecinos::arrancados();
-  const std::vector<std::string> esperados = {"ram_auto_arrancar",      "limpieza_auto_arrancar",
-                                              "alertas_arrancar",       "superposicion_arrancar",
-                                              "competitivo_auto_arrancar", "horas_arrancar"};
-  ASSERT_GE(corridos.size(), esperados.size());
-  EXPECT_EQ(std::vector<std::string>(corridos.end() - 6, corridos.end()), esperados);
-  EXPECT_EQ(vecinos::estado_cargado("ram.json")["umbralEsperaMb"], 1024);
   registro_detener();
+}
+
+// The program's list: every module once, and the guardian (whose watch keys
+// the tweaks set) below the tweaks.
+TEST(Arranque, ListaDeModulos) {
+  std::vector<std::string_view> nombres;
+  for (const Modulo* m : app_modulos()) nombres.push_back(m->nombre);
+  auto pos = [&](std::string_view n) { return std::find(nombres.begin(), nombres.end(), n) - nombres.begin(); };
+  EXPECT_LT(pos("guardian"), pos("ajustes"));
+  EXPECT_LT(pos("ajustes"), static_cast<std::ptrdiff_t>(nombres.size()));
+  std::vector<std::string_view> ordenados = nombres;
+  std::sort(ordenados.begin(), ordenados.end());
+  EXPECT_EQ(std::adjacent_find(ordenados.begin(), ordenados.end()), ordenados.end());
+  // One owner per undo kind.
+  std::vector<std::string_view> tipos;
+  for (const Modulo* m : app_modulos())
+    for (const auto& t : m->deshacer) tipos.push_back(t.tipo);
+  std::sort(tipos.begin(), tipos.end());
+  EXPECT_EQ(std::adjacent_find(tipos.begin(), tipos.end()), tipos.end());
 }
 
 struct CasoCierre {

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
-#include "app/vecinos.hpp"
+#include "sistema/sistema.hpp"
+#include "sistema/vecinos.hpp"
 #include "host_prueba.hpp"
 
 namespace lumo {

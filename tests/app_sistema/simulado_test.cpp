@@ -6,8 +6,8 @@
 
 #include "../comandos/entorno_temporal.hpp"
 #include "../comandos/host_grabador.hpp"
-#include "app/inicio_windows.hpp"
-#include "app/sistema.hpp"
+#include "sistema/inicio_windows.hpp"
+#include "sistema/sistema.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/rutas.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../comandos/host_grabador.hpp"
-#include "app/sistema.hpp"
+#include "sistema/sistema.hpp"
 
 namespace lumo {
 namespace {

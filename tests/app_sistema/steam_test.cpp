@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/sistema.hpp"
+#include "sistema/sistema.hpp"
 #include "plataforma/archivos.hpp"
 
 namespace lumo {

@@ -7,7 +7,7 @@
 
 #include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
-#include "comandos/cuerpos.hpp"
+#include "sistema/varios.hpp"
 #include "comandos/enlaces.hpp"
 #include "comandos/tabla.hpp"
 #include "entorno_temporal.hpp"

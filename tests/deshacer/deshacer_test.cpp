@@ -121,15 +121,16 @@ TEST_F(Deshacer, UnEnlaceDentroDeRespaldosSeJuzgaPorAdondeLleva) {
   if (!ec) fs::create_symlink(base / "1700" / "y.reg", base / "interno.reg", ec);
   if (ec) GTEST_SKIP() << "este sistema no deja crear enlaces: " << ec.message();
 
-  EXPECT_FALSE(lumo::deshacer::archivo_de_respaldo((base / "enlace" / "x.reg").string(), base));
-  auto interno = lumo::deshacer::archivo_de_respaldo((base / "interno.reg").string(), base);
+  EXPECT_FALSE(lumo::historial_archivo_de_respaldo((base / "enlace" / "x.reg").string(), base));
+  auto interno = lumo::historial_archivo_de_respaldo((base / "interno.reg").string(), base);
   ASSERT_TRUE(interno) << interno.error();
   EXPECT_EQ(interno->filename(), "y.reg");
-  EXPECT_TRUE(lumo::deshacer::archivo_de_respaldo((base / "1700" / "y.reg").string(), base));
-  EXPECT_FALSE(lumo::deshacer::archivo_de_respaldo(base.string(), base));
+  EXPECT_TRUE(lumo::historial_archivo_de_respaldo((base / "1700" / "y.reg").string(), base));
+  EXPECT_FALSE(lumo::historial_archivo_de_respaldo(base.string(), base));
 }
 
 TEST(DeshacerErrores, RespuestasConFallosParciales) {
+  lumo::modulos_fijar(lumo::app_modulos());
   struct Caso {
     const char* tipo;
     Json respuesta;

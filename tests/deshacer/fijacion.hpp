@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app.hpp"
 #include "deshacer/deshacer.hpp"
 #include "../comun/archivos_prueba.hpp"
 #include "historial/historial.hpp"
@@ -14,6 +15,7 @@ namespace prueba {
 class Deshacer : public ::testing::Test {
  protected:
   void SetUp() override {
+    lumo::modulos_fijar(lumo::app_modulos());
     dir_ = carpeta_temporal("lumo-deshacer");
     poner_entorno("LUMO_DIR_DATOS", (dir_ / "datos").string());
     poner_entorno("LUMO_DIR_LOCAL", (dir_ / "local").string());

@@ -5,11 +5,16 @@
 #include <thread>
 
 #include "../comun/archivos_prueba.hpp"
+#include "app/app.hpp"
 
 using lumo::Json;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The watch keys of a change come from the module that owns its kind: the
+// program's own list.
+[[maybe_unused]] const bool modulos_listos = (lumo::modulos_fijar(lumo::app_modulos()), true);
 
 class Guardian : public ::testing::Test {
  protected:

@@ -8,7 +8,8 @@
 #include <future>
 
 #include "deshacer/deshacer.hpp"
-#include "deshacer/scripts.hpp"
+#include "historial/scripts.hpp"
+#include "restos/scripts.hpp"
 #include "fijacion.hpp"
 #include "guardian/guardian.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
@@ -345,7 +346,7 @@ TEST_F(Escena, ElScriptTambienRechazaArchivosFueraDeRespaldos) {
                     {"respaldos", respaldos().string()},
                     {"entradas", {{{"tipo", "reg"}, {"archivo", (dir_ / "afuera.reg").string()}}}}};
   const std::string texto =
-      std::string(lumo::scripts::deshacer::respaldos.texto) + "\n" + std::string(lumo::scripts::deshacer::restos.texto);
+      std::string(lumo::scripts::historial::respaldos.texto) + "\n" + std::string(lumo::scripts::restos::deshacer.texto);
   auto r = lumo::ps_ejecutar(texto, arg);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), lumo::TEXTO_FUERA_DE_RESPALDOS);

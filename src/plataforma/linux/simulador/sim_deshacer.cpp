@@ -261,11 +261,11 @@ Json red_aplicar(Entorno& e) {
   return registro;
 }
 
-Registro red{"deshacer/red", red_aplicar};
+Registro red{"red/deshacer_red", red_aplicar};
 
 // ---- DNS --------------------------------------------------------------------
 
-Registro dns{"deshacer/dns", [](Entorno& e) -> Json {
+Registro dns{"red/deshacer_dns", [](Entorno& e) -> Json {
                static const std::regex ip("^\\d{1,3}(\\.\\d{1,3}){3}$");
                struct Plan {
                  long long indice;
@@ -359,7 +359,7 @@ void restaurar_de_papelera(Json& estado, const std::string& ruta) {
   archivos.push_back(ruta);
 }
 
-Registro restos{"deshacer/restos", [](Entorno& e) -> Json {
+Registro restos{"restos/deshacer", [](Entorno& e) -> Json {
                   Json entradas = lista(miembro(e.arg, "entradas"));
                   std::vector<std::string> mensajes;
                   for (auto it = entradas.rbegin(); it != entradas.rend(); ++it) {
@@ -421,7 +421,7 @@ std::optional<std::string> lugar_de_marca(const std::string& tipo, const std::st
   return std::nullopt;
 }
 
-Registro inicio{"deshacer/inicio", [](Entorno& e) -> Json {
+Registro inicio{"inicio/deshacer", [](Entorno& e) -> Json {
                   Json previos = Json::array(), errores = Json::array();
                   for (const auto& c : lista(miembro(e.arg, "cambios"))) {
                     const std::string tipo = texto(miembro(c, "tipo")), ambito = texto(miembro(c, "ambito")),
@@ -478,7 +478,7 @@ Registro inicio{"deshacer/inicio", [](Entorno& e) -> Json {
 
 const std::string SERVICIOS = "HKLM\\SYSTEM\\CurrentControlSet\\Services";
 
-Registro servicios{"deshacer/servicios", [](Entorno& e) -> Json {
+Registro servicios{"servicios/deshacer", [](Entorno& e) -> Json {
                      static const std::regex forma("^[A-Za-z0-9_]+$");
                      const auto todas = simulado::reg_subclaves(e.estado, SERVICIOS);
                      const Json& bloqueados = miembro(e.estado, "servicios_bloqueados");
@@ -529,14 +529,14 @@ Registro servicios{"deshacer/servicios", [](Entorno& e) -> Json {
 
 // ---- Game mode and page file ------------------------------------------------
 
-Registro modo_juego{"deshacer/modo_juego", [](Entorno& e) -> Json {
+Registro modo_juego{"revision/deshacer_modo_juego", [](Entorno& e) -> Json {
                       simulado::reg_poner(e.estado, "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled",
                                           "DWord", entero(miembro(e.arg, "valor")));
                       e.cambiado = true;
                       return {{"ok", true}};
                     }};
 
-Registro paginacion{"deshacer/paginacion", [](Entorno& e) -> Json {
+Registro paginacion{"revision/deshacer_paginacion", [](Entorno& e) -> Json {
                       objeto_area(e.estado, "equipo")["AutomaticManagedPagefile"] = verdadero(miembro(e.arg, "valor"));
                       e.cambiado = true;
                       return {{"ok", true}};
@@ -562,7 +562,7 @@ bool activar_plan(Json& estado, const std::string& guid) {
 constexpr const char* SIN_ESE_PLAN =
     "No existe ningún plan de energía con ese GUID en el sistema. Escriba \"powercfg /?\" para obtener ayuda.";
 
-Registro plan_borrar{"deshacer/plan_borrar", [](Entorno& e) -> Json {
+Registro plan_borrar{"energia/deshacer_plan_borrar", [](Entorno& e) -> Json {
                        const std::string guid = texto(miembro(e.arg, "guid"));
                        if (!guid_valido(guid)) throw Error("Plan de energía inválido.");
                        Json& planes = lista_area(e.estado, "planes");
@@ -576,7 +576,7 @@ Registro plan_borrar{"deshacer/plan_borrar", [](Entorno& e) -> Json {
                        return {{"ok", true}};
                      }};
 
-Registro plan_energia{"deshacer/plan_energia", [](Entorno& e) -> Json {
+Registro plan_energia{"energia/deshacer_plan_energia", [](Entorno& e) -> Json {
                         const std::string guid = texto(miembro(e.arg, "guid"));
                         if (!guid_valido(guid)) throw Error("Plan de energía inválido.");
                         Json anterior = nullptr, nombre = nullptr;
@@ -592,7 +592,7 @@ Registro plan_energia{"deshacer/plan_energia", [](Entorno& e) -> Json {
                         return {{"anterior", anterior}, {"anteriorNombre", nombre}};
                       }};
 
-Registro plan_importar{"deshacer/plan_importar", [](Entorno& e) -> Json {
+Registro plan_importar{"energia/deshacer_plan_importar", [](Entorno& e) -> Json {
                          const fs::path ruta = archivo_de_respaldo(e.arg, texto(miembro(e.arg, "ruta")));
                          std::error_code ec;
                          if (!plataforma::ascii_minusculas(ruta.extension().string()).ends_with(".pow") || !fs::is_regular_file(ruta, ec))
@@ -612,7 +612,7 @@ Registro plan_importar{"deshacer/plan_importar", [](Entorno& e) -> Json {
 // winget's APPINSTALLER_CLI_ERROR_NO_APPLICATIONS_FOUND as $LASTEXITCODE shows it.
 constexpr long long WINGET_NO_ENCONTRADO = -1978335212;
 
-Registro winget{"deshacer/winget_desinstalar", [](Entorno& e) -> Json {
+Registro winget{"apps/deshacer_winget", [](Entorno& e) -> Json {
                   static const std::regex forma("^[A-Za-z0-9][A-Za-z0-9.+_-]*$");
                   const std::string id = texto(miembro(e.arg, "id"));
                   if (!std::regex_match(id, forma)) throw Error("Programa inválido.");

@@ -52,7 +52,7 @@ Json miembro(const Json& arg, const char* k) {
   return it == arg.end() ? Json(nullptr) : *it;
 }
 
-Registro leer{"app/inicio_windows_leer", [](Entorno& e) -> Json {
+Registro leer{"sistema/inicio_windows_leer", [](Entorno& e) -> Json {
                 Json& t = tareas(e.estado);
                 auto it = buscar(t, std::string("\\") + NOMBRE);
                 if (it == t.end()) return {{"activo", false}, {"minimizada", false}, {"exe", ""}};
@@ -72,7 +72,7 @@ Registro leer{"app/inicio_windows_leer", [](Entorno& e) -> Json {
                 return {{"activo", true}, {"minimizada", minimizada}, {"exe", exe}};
               }};
 
-Registro registrar{"app/inicio_windows_registrar", [](Entorno& e) -> Json {
+Registro registrar{"sistema/inicio_windows_registrar", [](Entorno& e) -> Json {
                      Json& t = tareas(e.estado);
                      const std::string clave = std::string("\\") + NOMBRE;
                      auto it = buscar(t, clave);

@@ -1,9 +1,8 @@
-#include "app/sistema.hpp"
+#include "sistema/sistema.hpp"
 
 #include <charconv>
 #include <cstdint>
 
-#include "app/app.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/registro_windows.hpp"
@@ -12,6 +11,14 @@
 #include "ps/ps.hpp"
 
 namespace lumo {
+
+void ventana_mostrar(plataforma::Host& app) {
+  if (!app.existe_ventana("main")) return;
+  // Each step runs even when the one before failed.
+  (void)app.ventana_mostrar("main");
+  (void)app.ventana_restaurar("main");
+  (void)app.ventana_enfocar("main");
+}
 
 tareas::Tarea<Resultado<bool>> es_admin() {
   co_return co_await tareas::bloqueante([] { return Resultado<bool>(ps_es_admin()); });

@@ -1,4 +1,4 @@
-#include "deshacer/pantallas.hpp"
+#include "revision/pantallas.hpp"
 
 #include <string>
 

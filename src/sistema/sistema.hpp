@@ -12,6 +12,10 @@
 
 namespace lumo {
 
+// Shows, unminimises and focuses the main window (each step even when the
+// one before failed); nothing when there is no main window.
+void ventana_mostrar(plataforma::Host& app);
+
 // The runner's administrator check on the pool of blocking jobs; a failed
 // job answers its description.
 [[nodiscard]] tareas::Tarea<Resultado<bool>> es_admin();

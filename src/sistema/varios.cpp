@@ -1,7 +1,6 @@
-#include "comandos/cuerpos.hpp"
+#include "sistema/varios.hpp"
 
-#include "app/vecinos.hpp"
-#include "comandos/enlaces.hpp"
+#include "sistema/vecinos.hpp"
 #include "plataforma/tiempo.hpp"
 
 namespace lumo {
@@ -32,19 +31,4 @@ std::atomic<std::uint64_t>& conexion_generacion() {
 
 void conexion_parar() { conexion_generacion().fetch_add(1); }
 
-namespace comandos {
-
-Resultado<Json> e_pc_arranque(plataforma::Host&, const Argumentos&) { return Json(pc_arranque()); }
-
-Resultado<Json> e_soltar_medidores(plataforma::Host&, const Argumentos&) {
-  soltar_medidores();
-  return Json(nullptr);
-}
-
-Resultado<Json> e_conexion_parar(plataforma::Host&, const Argumentos&) {
-  conexion_parar();
-  return Json(nullptr);
-}
-
-}  // namespace comandos
 }  // namespace lumo

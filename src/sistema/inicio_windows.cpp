@@ -1,8 +1,8 @@
-#include "app/inicio_windows.hpp"
+#include "sistema/inicio_windows.hpp"
 
 #include <algorithm>
 
-#include "app/scripts.hpp"
+#include "sistema/scripts.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/texto.hpp"
 #include "ps/ps.hpp"
@@ -10,7 +10,7 @@
 namespace lumo {
 
 tareas::Tarea<Resultado<Json>> inicio_windows_leer() {
-  auto r = co_await ps_ejecutar_async(scripts::app::inicio_windows_leer);
+  auto r = co_await ps_ejecutar_async(scripts::sistema::inicio_windows_leer);
   co_return r;
 }
 
@@ -22,7 +22,7 @@ tareas::Tarea<Resultado<Json>> inicio_windows_registrar(bool activo, bool minimi
       {"exe", plataforma::ruta_a_texto(*exe)},
       {"argumentos", minimizada ? "--minimizada" : ""},
   };
-  auto r = co_await ps_ejecutar_async(scripts::app::inicio_windows_registrar, std::move(arg));
+  auto r = co_await ps_ejecutar_async(scripts::sistema::inicio_windows_registrar, std::move(arg));
   co_return r;
 }
 

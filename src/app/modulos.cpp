@@ -1,0 +1,27 @@
+// The program's modules that register anything, lowest first: the order in
+// which start-up runs their routines and in which undo kinds are looked up.
+// Listed by hand: a registration that put itself in a list from a static
+// initialiser would be dropped by the linker with its unreferenced object.
+#include "ajustes/modulo.hpp"
+#include "app/app.hpp"
+#include "apps/modulo.hpp"
+#include "energia/modulo.hpp"
+#include "guardian/modulo.hpp"
+#include "inicio/modulo.hpp"
+#include "red/modulo.hpp"
+#include "restos/modulo.hpp"
+#include "revision/modulo.hpp"
+#include "servicios/modulo.hpp"
+#include "sistema/modulo.hpp"
+
+namespace lumo {
+
+ListaModulos app_modulos() {
+  static const Modulo* const lista[] = {
+      &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
+      &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
+  };
+  return lista;
+}
+
+}  // namespace lumo

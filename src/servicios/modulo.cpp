@@ -1,0 +1,30 @@
+// Windows services: the undo of start-type changes.
+#include "servicios/modulo.hpp"
+
+#include "config/config.hpp"
+#include "servicios/scripts.hpp"
+
+namespace lumo {
+namespace {
+
+std::vector<std::string> claves_servicios(const Json& d) {
+  std::vector<std::string> claves;
+  if (auto c = d.find("cambios"); c != d.end() && c->is_array())
+    for (const auto& e : *c) claves.push_back("servicio:" + json_leer_texto(e, "nombre"));
+  return claves;
+}
+
+const TipoDeshacer DESHACER[] = {
+    {.tipo = "servicios",
+     .script = &scripts::servicios::deshacer,
+     .errores_parciales = true,
+     .claves_guardian = claves_servicios},
+};
+
+const Modulo MODULO{.nombre = "servicios", .deshacer = DESHACER};
+
+}  // namespace
+
+const Modulo& servicios_modulo() { return MODULO; }
+
+}  // namespace lumo

@@ -1,0 +1,28 @@
+// The small system commands: at start, the restore of a competitive session
+// left behind and the check of the start-with-Windows entry; at exit, the
+// release of the overlay's and the game-server tracker's resources.
+#include "sistema/modulo.hpp"
+
+#include "sistema/inicio_windows.hpp"
+#include "sistema/vecinos.hpp"
+
+namespace lumo {
+namespace {
+
+void lanzar(plataforma::Host& app) {
+  tareas::lanzar(competitivo_restaurar_tarea_arranque(app));
+  tareas::lanzar(inicio_windows_verificar(app));
+}
+
+void al_salir() {
+  superposicion_soltar();
+  servidor_detener();
+}
+
+const Modulo MODULO{.nombre = "sistema", .lanzar = lanzar, .al_salir = al_salir};
+
+}  // namespace
+
+const Modulo& sistema_modulo() { return MODULO; }
+
+}  // namespace lumo
