@@ -5,6 +5,7 @@
 
 #include "ajustes/bloqueo.hpp"
 #include "ajustes/scripts.hpp"
+#include "plataforma/json.hpp"
 #include "ps/ps.hpp"
 #include "ps/registro.hpp"
 
@@ -80,11 +81,6 @@ std::optional<std::uint32_t> leer_u32(std::string_view t) {
   return static_cast<std::uint32_t>(n);
 }
 
-Json miembro_o_null(const Json& o, const char* clave) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(clave);
-  return it == o.end() ? Json(nullptr) : *it;
-}
 
 }  // namespace
 
@@ -97,8 +93,8 @@ Resultado<Json> ajustes_spec(std::string_view id) {
 }
 
 std::optional<std::string> ajustes_id_de_spec(const Json& spec) {
-  const Json ruta = miembro_o_null(spec, "ruta");
-  const Json nombre = miembro_o_null(spec, "nombre");
+  const Json ruta = json_miembro(spec, "ruta");
+  const Json nombre = json_miembro(spec, "nombre");
   for (const auto& e : kCatalogo)
     if (ruta == Json(std::string(e.ruta)) && nombre == Json(std::string(e.nombre)))
       return std::string(e.id);

@@ -13,6 +13,7 @@
 #include "ajustes_extra/suspension.hpp"
 #include "ajustes_input/input.hpp"
 #include "plataforma/hilos.hpp"
+#include "plataforma/json.hpp"
 #include "ps/ps.hpp"
 
 namespace lumo {
@@ -36,11 +37,6 @@ Json item_de(const Celda& celda) {
   return **celda;
 }
 
-Json miembro_o_null(const Json& o, const char* clave) {
-  if (!o.is_object()) return nullptr;
-  auto it = o.find(clave);
-  return it == o.end() ? Json(nullptr) : *it;
-}
 
 Resultado<Json> leer(std::vector<std::jthread>& hilos, Celda& suspension, Celda& compresion, Celda& sysmain,
                      Celda& indexado, Celda& build) {
@@ -75,7 +71,7 @@ Resultado<Json> leer(std::vector<std::jthread>& hilos, Celda& suspension, Celda&
   Json r = lote->is_object() ? std::move(*lote) : Json::object();
 
   // 5. The DirectX preference is an input of two readers, not an answer.
-  Json gpu = miembro_o_null(r, "gpu");
+  Json gpu = json_miembro(r, "gpu");
   r.erase("gpu");
 
   hilos[4].join();  // 6.
@@ -92,7 +88,7 @@ Resultado<Json> leer(std::vector<std::jthread>& hilos, Celda& suspension, Celda&
   hilos[0].join();  // 9.
   Json sueno = item_de(suspension);
   if (suspension && *suspension)
-    sueno = {{"existe", miembro_o_null(**suspension, "existe")}, {"valor", miembro_o_null(**suspension, "valor")}};
+    sueno = {{"existe", json_miembro(**suspension, "existe")}, {"valor", json_miembro(**suspension, "valor")}};
   r["sleep"] = std::move(sueno);
 
   hilos[1].join();  // 10.

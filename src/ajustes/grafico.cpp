@@ -16,13 +16,7 @@ constexpr std::string_view GRAFICO_NOMBRE = "DirectXUserGlobalSettings";
 // -1: not read yet. Written once; the first stored value stays.
 std::atomic<std::int64_t> build_cache{-1};
 
-bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view recortar(std::string_view s) {
-  while (!s.empty() && es_blanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && es_blanco(s.back())) s.remove_suffix(1);
-  return s;
-}
+using plataforma::recortar;
 
 // The entries between the ";" separators; "" gives one empty entry.
 std::vector<std::string_view> entradas(std::string_view texto) {

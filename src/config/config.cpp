@@ -65,11 +65,4 @@ void config_descartar_cache() {
   cache.reset();
 }
 
-std::string json_leer_texto(const Json& valor, std::string_view clave) {
-  if (!valor.is_object()) return "";
-  auto it = valor.find(clave);
-  if (it == valor.end() || !it->is_string()) return "";
-  return it->get<std::string>();
-}
-
 }  // namespace lumo

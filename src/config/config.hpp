@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/json.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo {
@@ -34,7 +35,5 @@ ConfigApp config_leer();
 // Forgets the cached configuration (tests; the program reads it once).
 void config_descartar_cache();
 
-// The member `clave` of an object when it is a JSON text, else "".
-std::string json_leer_texto(const Json& valor, std::string_view clave);
 
 }  // namespace lumo

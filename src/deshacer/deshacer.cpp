@@ -69,27 +69,6 @@ std::unique_ptr<Turno> tomar_turno(const std::string& id) {
   return std::make_unique<Turno>(id);
 }
 
-// Blocking work on the runtime's pool. A plain coroutine that takes its data
-// as parameters, not a capturing lambda handed to tareas::bloqueante: g++ 12
-// frees such captures twice.
-tareas::Tarea<Resultado<void>> trabajo(Resultado<void> (*revertir)(const Json&), Json deshacer) {
-  co_return revertir(deshacer);
-}
-
-tareas::Tarea<Resultado<void>> en_pool(tareas::Tarea<Resultado<void>> tarea) {
-  auto ejecutor = co_await asio::this_coro::executor;
-  std::optional<Resultado<void>> r;
-  std::string fallo_trabajo;
-  try {
-    r.emplace(co_await asio::co_spawn(tareas::pool_bloqueante(), std::move(tarea),
-                                      asio::bind_executor(ejecutor, asio::use_awaitable)));
-  } catch (...) {
-    fallo_trabajo = tareas::texto_fallo_trabajo(std::current_exception());
-  }
-  if (!r) co_return fallo(fallo_trabajo);
-  co_return std::move(*r);
-}
-
 tareas::Tarea<Resultado<void>> correr_script(const TipoDeshacer& t, const Json& deshacer) {
   std::string texto(t.script->texto);
   Json arg = deshacer;
@@ -119,8 +98,8 @@ tareas::Tarea<Resultado<void>> revertir(const Json& deshacer) {
   if (tipo == deshacer.end() || !tipo->is_string()) co_return fallo(std::string(TEXTO_DESCONOCIDO));
   const TipoDeshacer* t = tipo_deshacer(tipo->get_ref<const std::string&>());
   if (t && t->revertir) {
-    auto tarea = en_pool(trabajo(t->revertir, deshacer));
-    co_return co_await std::move(tarea);
+    auto trabajo = tareas::bloqueante([t, &deshacer] { return t->revertir(deshacer); });
+    co_return co_await std::move(trabajo);
   }
   if (t && t->script) {
     auto tarea = correr_script(*t, deshacer);
@@ -151,10 +130,8 @@ tareas::Tarea<Resultado<void>> historial_deshacer_cambio(std::string id) {
   try {
     auto tarea = deshacer_entrada(id);
     co_return co_await std::move(tarea);
-  } catch (const std::exception& e) {
-    fallo_interno = e.what();
   } catch (...) {
-    fallo_interno = "sin detalle";
+    fallo_interno = plataforma::texto_excepcion(std::current_exception());
   }
   plataforma::panico_informar(fallo_interno);
   co_return fallo("No se pudo deshacer el cambio: " + fallo_interno);

@@ -92,4 +92,11 @@ bool ascii_iguales(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string_view recortar(std::string_view s) {
+  constexpr std::string_view blancos = " \t\n\r\f\v";
+  const auto a = s.find_first_not_of(blancos);
+  if (a == std::string_view::npos) return {};
+  return s.substr(a, s.find_last_not_of(blancos) - a + 1);
+}
+
 }  // namespace lumo::plataforma

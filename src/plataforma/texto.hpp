@@ -16,6 +16,10 @@ std::size_t utf8_largo(std::string_view texto);
 // Byte length of the first `n` scalar values (the whole text when shorter).
 std::size_t utf8_bytes_de(std::string_view texto, std::size_t n);
 
+// Without the ASCII white space (blank, tab, line feed, carriage return,
+// form feed, vertical tab) at either end.
+std::string_view recortar(std::string_view texto);
+
 // A-Z lowered; every other byte unchanged.
 std::string ascii_minusculas(std::string_view texto);
 // Equal when only the letter case of A-Z differs.

@@ -47,13 +47,7 @@ namespace {
 
 constexpr std::uint64_t BASE_STEAM_ID = 76561197960265728ULL;
 
-std::string_view recortar(std::string_view s) {
-  constexpr std::string_view blancos = " \t\r\n\v\f";
-  auto a = s.find_first_not_of(blancos);
-  if (a == std::string_view::npos) return {};
-  auto b = s.find_last_not_of(blancos);
-  return s.substr(a, b - a + 1);
-}
+using plataforma::recortar;
 
 std::optional<std::uint64_t> numero(std::string_view s) {
   std::uint64_t v = 0;
