@@ -145,7 +145,9 @@ std::uint64_t huella(std::string_view t) {
 // distinct text. Concurrent test programs may record the same text: each
 // writes a temporary file and renames it, so a reader never sees half of one.
 void grabar_enviado(std::string_view texto) {
-  static const std::optional<std::string> carpeta = plataforma::entorno_leer("LUMO_GUIONES_ENVIADOS");
+  // Read on every run (next to starting a process it costs nothing), so a
+  // test can point it elsewhere for a while.
+  const std::optional<std::string> carpeta = plataforma::entorno_leer("LUMO_GUIONES_ENVIADOS");
   if (!carpeta || carpeta->empty()) return;
   char nombre[64];
   std::snprintf(nombre, sizeof nombre, "%016llx-%zu.ps1", static_cast<unsigned long long>(huella(texto)),
