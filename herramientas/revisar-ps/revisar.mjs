@@ -124,7 +124,7 @@ export function revisarTexto(texto, permitidos) {
   }
   for (const { n, nombre } of llamadas)
     if (!definidas.has(nombre) && !permitido(nombre, permitidos))
-      agregar(n, `"${nombre}" no es una función del script ni un cmdlet o programa de Windows permitido`);
+      agregar(n, `"${nombre.length > 80 ? nombre.slice(0, 80) + '…' : nombre}" no es una función del script ni un cmdlet o programa de Windows permitido`);
   fallas.sort((a, b) => a.fila - b.fila || a.columna - b.columna);
   return fallas;
 }

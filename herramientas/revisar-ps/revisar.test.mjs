@@ -26,6 +26,10 @@ const rechazados = [
   { nombre: 'operador ?? de PowerShell 7', texto: '# lumo-script: m/a\n$a = $b ?? 2\n', falla: /no se entiende|falta/ },
   { nombre: 'programa desconocido por su ruta', texto: "# lumo-script: m/a\n& 'C:\\Tools\\limpiador.exe' /x\n", falla: /"limpiador.exe"/ },
   { nombre: '"sc" a secas es Set-Content, no sc.exe', texto: '# lumo-script: m/a\nsc query\n', falla: /"sc"/ },
+  // Gaps of the grammar: these forms are valid PowerShell, but the check
+  // refuses them; the scripts write them on several lines (accepted below).
+  { nombre: 'switch con default en una línea', texto: '# lumo-script: m/a\nswitch ($x) { 1 { "a" } default { "b" } }\n', falla: /no se entiende/ },
+  { nombre: 'función de una línea que empieza con param', texto: '# lumo-script: m/a\nfunction F { param($x) $x }\nF 1\n', falla: /no se entiende/ },
   { nombre: 'llamada dentro de un bloque de script', texto: '# lumo-script: m/a\n1..3 | ForEach-Object { Escribir-Algo $_ }\n', falla: /"escribir-algo"/ },
 ];
 
@@ -35,6 +39,7 @@ const aceptados = [
   { nombre: 'programas de Windows, con .exe o sin él', texto: "# lumo-script: m/a\npowercfg /list\npowercfg.exe /list\nsc.exe query x\n& 'C:\\Windows\\System32\\sfc.exe' /scannow\n" },
   { nombre: '& con variable o expresión y . con variable', texto: '# lumo-script: m/a\n& $exe @argumentos\n& ($x) 1\n. $archivo\n& "$env:windir\\system32\\cosa.exe"\n' },
   { nombre: 'función con ámbito', texto: '# lumo-script: m/a\nfunction global:Uno { 1 }\nUno\n' },
+  { nombre: 'switch con default en varias líneas', texto: '# lumo-script: m/a\nswitch ($x) {\n  1 { "a" }\n  default { "b" }\n}\n' },
   { nombre: 'param en varias líneas', texto: '# lumo-script: m/a\nfunction Dos {\n  param($x)\n  $x\n}\nDos 2\n' },
 ];
 
