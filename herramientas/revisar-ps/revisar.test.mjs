@@ -1,7 +1,7 @@
 // The checker against texts it must refuse and texts it must accept.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { test } from 'node:test';
@@ -79,8 +79,11 @@ test('la carpeta: vacía falla, con una falla sale con 1 y la nombra, sana sale 
   }
 });
 
-test('el prólogo y la biblioteca de verdad se aceptan solos', () => {
-  const leer = (r) => readFileSync(join(AQUI, '..', '..', r), 'utf8');
-  for (const r of ['src/ps/scripts/prologo.ps1', 'src/ajustes/scripts/biblioteca.ps1'])
-    assert.deepEqual(revisarTexto(leer(r), permitidos), [], r);
+// The runner's own texts (the prologue and the libraries it joins to the
+// scripts) stand alone: each must pass without anything else around it.
+test('los scripts del ejecutor se aceptan solos', () => {
+  const carpeta = join(AQUI, '..', '..', 'src', 'ps', 'scripts');
+  const archivos = readdirSync(carpeta).filter((a) => a.endsWith('.ps1'));
+  assert.ok(archivos.includes('prologo.ps1'), archivos.join(', '));
+  for (const a of archivos) assert.deepEqual(revisarTexto(readFileSync(join(carpeta, a), 'utf8'), permitidos), [], a);
 });
