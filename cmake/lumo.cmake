@@ -41,9 +41,48 @@ function(lumo_incrustar_scripts objetivo modulo carpeta)
   target_sources(${objetivo} PRIVATE ${salida})
 endfunction()
 
+# The folder where the PowerShell runner records every text it sends during
+# the Linux tests (LUMO_GUIONES_ENVIADOS), for the grammar check of
+# herramientas/revisar-ps; tests/ps registers the fixture that empties it and
+# the check that reads it after the last test that runs scripts.
+set(LUMO_GUIONES_ENVIADOS ${CMAKE_BINARY_DIR}/guiones-enviados)
+
+# Whether one of `objetivos` links lumo_ps, directly or through other modules.
+function(lumo_usa_ps salida)
+  set(pendientes ${ARGN})
+  set(vistos "")
+  set(usa OFF)
+  while(pendientes)
+    list(POP_FRONT pendientes t)
+    if(t IN_LIST vistos OR NOT t MATCHES "^lumo_" OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND vistos ${t})
+    if(t STREQUAL "lumo_ps")
+      set(usa ON)
+      break()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs)
+      list(APPEND pendientes ${libs})
+    endif()
+  endwhile()
+  set(${salida} ${usa} PARENT_SCOPE)
+endfunction()
+
+# A test whose program may run scripts records what it sends, and the check
+# of those texts waits for it (see LUMO_GUIONES_ENVIADOS).
+function(lumo_prueba_graba_guiones prueba)
+  if(NOT LUMO_WINDOWS)
+    set_property(TEST ${prueba} APPEND PROPERTY ENVIRONMENT "LUMO_GUIONES_ENVIADOS=${LUMO_GUIONES_ENVIADOS}")
+    set_property(TEST ${prueba} APPEND PROPERTY FIXTURES_REQUIRED guiones_enviados)
+  endif()
+endfunction()
+
 # lumo_prueba(nombre SOURCES ... DEPENDE ... [ETIQUETAS deterministic|entorno])
 #   One GoogleTest program per module; under the windows preset CTest runs it
-#   through Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+#   through Wine (CMAKE_CROSSCOMPILING_EMULATOR). A program that links the
+#   PowerShell runner records the scripts it sends (lumo_prueba_graba_guiones).
 function(lumo_prueba nombre)
   cmake_parse_arguments(P "" "" "SOURCES;DEPENDE;ETIQUETAS" ${ARGN})
   add_executable(prueba_${nombre} ${P_SOURCES})
@@ -58,6 +97,14 @@ function(lumo_prueba nombre)
     set(P_ETIQUETAS deterministic)
   endif()
   set_tests_properties(${nombre} PROPERTIES LABELS "${P_ETIQUETAS}" TIMEOUT 600)
+  set(con_ps "")
+  foreach(d ${P_DEPENDE})
+    list(APPEND con_ps lumo_${d})
+  endforeach()
+  lumo_usa_ps(usa_ps ${con_ps})
+  if(usa_ps)
+    lumo_prueba_graba_guiones(${nombre})
+  endif()
 endfunction()
 
 # lumo_modulo_carpeta(nombre DEPENDE ...): a module made of every .cpp of its

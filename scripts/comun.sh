@@ -31,6 +31,17 @@ instalar_web() {
   fi
 }
 
+# The grammar check of the PowerShell scripts that the tests send
+# (herramientas/revisar-ps, its own packages).
+instalar_revisar_ps() {
+  local dir="$RAIZ/herramientas/revisar-ps"
+  local sello="$dir/node_modules/.lumo-lock"
+  if [ ! -f "$sello" ] || ! cmp -s "$dir/package-lock.json" "$sello"; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    cp "$dir/package-lock.json" "$sello"
+  fi
+}
+
 compilar() {  # compilar linux|windows [extra cmake args]
   local preset="$1"; shift
   cmake --preset "$preset" "$@" >/dev/null

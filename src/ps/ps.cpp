@@ -3,8 +3,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 
+#include "plataforma/archivos.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/hilos.hpp"
 #include "plataforma/proceso.hpp"
 #include "ps/scripts.hpp"
 #include "registro/registro.hpp"
@@ -124,18 +131,50 @@ std::string_view solo_archivo(std::string_view ruta) {
   return barra == std::string_view::npos ? ruta : ruta.substr(barra + 1);
 }
 
-Resultado<Json> correr(std::string_view script, const std::optional<Json>& arg) {
+// FNV-1a, 64 bits: names a recorded text by its content.
+std::uint64_t huella(std::string_view t) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : t) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// With LUMO_GUIONES_ENVIADOS set, keeps the text sent in that folder, once per
+// distinct text. Concurrent test programs may record the same text: each
+// writes a temporary file and renames it, so a reader never sees half of one.
+void grabar_enviado(std::string_view texto) {
+  // Read on every run (next to starting a process it costs nothing), so a
+  // test can point it elsewhere for a while.
+  const std::optional<std::string> carpeta = plataforma::entorno_leer("LUMO_GUIONES_ENVIADOS");
+  if (!carpeta || carpeta->empty()) return;
+  char nombre[64];
+  std::snprintf(nombre, sizeof nombre, "%016llx-%zu.ps1", static_cast<unsigned long long>(huella(texto)),
+                texto.size());
+  std::filesystem::path destino = std::filesystem::path(*carpeta) / nombre;
+  std::error_code ec;
+  if (std::filesystem::exists(destino, ec)) return;
+  if (auto r = plataforma::escribir_atomico(destino, texto); !r)
+    std::fprintf(stderr, "No se pudo grabar el script enviado en %s: %s\n", destino.string().c_str(),
+                 r.error().c_str());
+}
+
+Resultado<Json> correr(std::string_view script, std::chrono::milliseconds plazo, const std::optional<Json>& arg) {
   plataforma::Orden orden;
   orden.programa = plataforma::programa_powershell();
   orden.argumentos = {"-NoProfile", "-NonInteractive", "-Command", std::string(LECTOR)};
   orden.entorno_extra = {{"PSExecutionPolicyPreference", "RemoteSigned"}};
   if (arg) orden.entorno_extra.emplace_back("LUMO_ARG", arg->dump(-1, ' ', false, Json::error_handler_t::replace));
   orden.entrada = ps_texto_completo(script);
+  orden.plazo = plazo;
+  grabar_enviado(orden.entrada);
 
   auto salida = plataforma::ejecutar(orden);
   if (!salida) {
     using E = plataforma::FalloProceso::Etapa;
     const auto& f = salida.error();
+    if (f.etapa == E::plazo) return fallo(ps_texto_plazo(plazo));
     return fallo((f.etapa == E::escritura ? "No se pudo preparar la consulta: " : "No se pudo abrir PowerShell: ") +
                  f.descripcion);
   }
@@ -165,8 +204,17 @@ std::string ps_texto_completo(std::string_view script) {
   return t;
 }
 
-Resultado<Json> ps_ejecutar(std::string_view script, const std::optional<Json>& arg, std::source_location donde) {
-  auto r = correr(script, arg);
+std::string ps_texto_plazo(std::chrono::milliseconds plazo) {
+  // Whole seconds, or tenths with a decimal comma below a minute.
+  long long ms = plazo.count();
+  std::string n = std::to_string(ms / 1000);
+  if (ms % 1000 != 0 && ms < 60000) n += "," + std::to_string((ms % 1000) / 100);
+  return "Windows no respondió a tiempo (pasaron " + n + " s); se canceló la operación.";
+}
+
+Resultado<Json> ps_ejecutar_con_plazo(std::string_view script, std::chrono::milliseconds plazo,
+                                      const std::optional<Json>& arg, std::source_location donde) {
+  auto r = correr(script, plazo, arg);
   if (!r) {
     std::string origen = "ps (" + std::string(solo_archivo(donde.file_name())) + ":" + std::to_string(donde.line()) + ")";
     registro_escribir("ERROR", origen, r.error());
@@ -174,37 +222,69 @@ Resultado<Json> ps_ejecutar(std::string_view script, const std::optional<Json>& 
   return r;
 }
 
-Resultado<Json> ps_ejecutar(const ps::Script& script, const std::optional<Json>& arg, std::source_location donde) {
-  return ps_ejecutar(script.texto, arg, donde);
+Resultado<Json> ps_ejecutar(std::string_view script, const std::optional<Json>& arg, std::source_location donde) {
+  return ps_ejecutar_con_plazo(script, ps::PLAZO_PREDETERMINADO, arg, donde);
 }
 
-// The job that runs on the pool. A plain coroutine function rather than
-// tareas::bloqueante: that one wraps its job in a capturing lambda coroutine,
-// and g++ 12 destroys such captures twice (a double free with the script text).
-static tareas::Tarea<Resultado<Json>> trabajo_ps(std::string script, std::optional<Json> arg, std::source_location donde) {
-  co_return ps_ejecutar(script, arg, donde);
+Resultado<Json> ps_ejecutar(const ps::Script& script, const std::optional<Json>& arg, std::source_location donde) {
+  return ps_ejecutar_con_plazo(script.texto, script.plazo, arg, donde);
+}
+
+namespace {
+
+// One run waiting on its own thread; the caller's handler gets the answer on
+// its own executor.
+template <class Manejador>
+struct Corrida {
+  std::string script;
+  std::chrono::milliseconds plazo;
+  std::optional<Json> arg;
+  std::source_location donde;
+  Manejador manejador;
+};
+
+void responder(auto& corrida, Resultado<Json> r) {
+  auto ejecutor = asio::get_associated_executor(corrida.manejador);
+  asio::post(ejecutor, [m = std::move(corrida.manejador), r = std::move(r)]() mutable { m(std::move(r)); });
+}
+
+}  // namespace
+
+tareas::Tarea<Resultado<Json>> ps_ejecutar_async_con_plazo(std::string script, std::chrono::milliseconds plazo,
+                                                           std::optional<Json> arg, std::source_location donde) {
+  // Named, not a temporary inside the co_await (g++ 12 would destroy its
+  // captures twice; see tareas::bloqueante).
+  auto iniciar = [&](auto manejador) {
+    using M = decltype(manejador);
+    auto corrida = std::make_shared<Corrida<M>>(
+        Corrida<M>{std::move(script), plazo, std::move(arg), donde, std::move(manejador)});
+    try {
+      plataforma::hilo_lanzar("ps", [corrida] {
+        Resultado<Json> r = fallo("El trabajo en segundo plano falló sin detalle.");
+        try {
+          r = ps_ejecutar_con_plazo(corrida->script, corrida->plazo, corrida->arg, corrida->donde);
+        } catch (...) {
+          r = fallo(tareas::texto_fallo_trabajo(std::current_exception()));
+        }
+        responder(*corrida, std::move(r));
+      });
+    } catch (...) {
+      // No thread for it: the runtime's description, not logged.
+      responder(*corrida, fallo(tareas::texto_fallo_trabajo(std::current_exception())));
+    }
+  };
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Resultado<Json>)>(
+      std::move(iniciar), asio::use_awaitable);
 }
 
 tareas::Tarea<Resultado<Json>> ps_ejecutar_async(std::string script, std::optional<Json> arg,
                                                  std::source_location donde) {
-  auto ejecutor = co_await asio::this_coro::executor;
-  std::optional<Resultado<Json>> respuesta;
-  std::string fallo_trabajo;
-  try {
-    respuesta.emplace(co_await asio::co_spawn(tareas::pool_bloqueante(),
-                                              trabajo_ps(std::move(script), std::move(arg), donde),
-                                              asio::bind_executor(ejecutor, asio::use_awaitable)));
-  } catch (...) {
-    // The job itself failed: the runtime's description, not logged.
-    fallo_trabajo = tareas::texto_fallo_trabajo(std::current_exception());
-  }
-  if (!respuesta) co_return Resultado<Json>(std::unexpect, fallo_trabajo);
-  co_return std::move(*respuesta);
+  return ps_ejecutar_async_con_plazo(std::move(script), ps::PLAZO_PREDETERMINADO, std::move(arg), donde);
 }
 
 tareas::Tarea<Resultado<Json>> ps_ejecutar_async(const ps::Script& script, std::optional<Json> arg,
                                                  std::source_location donde) {
-  return ps_ejecutar_async(std::string(script.texto), std::move(arg), donde);
+  return ps_ejecutar_async_con_plazo(std::string(script.texto), script.plazo, std::move(arg), donde);
 }
 
 bool ps_es_admin() {

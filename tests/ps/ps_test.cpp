@@ -1,10 +1,14 @@
 // The runner's protocol against a stand-in powershell (a real child process).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "entorno.hpp"
 #include "ps/ps.hpp"
@@ -140,7 +144,7 @@ TEST_F(Ps, SalidasGrandesSinBloqueo) {
   // 3 MB on each output before the child reads its 2 MB script.
   plataforma::entorno_poner("LUMO_FALSO", "grande");
   plataforma::entorno_poner("LUMO_FALSO_BYTES", std::to_string(3 << 20));
-  const std::string script(2 << 20, 'y');
+  const std::string script = "'" + std::string((2 << 20) - 2, 'y') + "'";
   auto r = ps_ejecutar(script);
   ASSERT_TRUE(r.has_value()) << r.error().substr(0, 200);
   EXPECT_EQ((*r)["leidos"], ps_texto_completo(script).size());
@@ -178,6 +182,115 @@ TEST_F(Ps, LaFormaAsincronaRegistraAlLlamadorAsincrono) {
   EXPECT_NE(log_del_dia(carpeta).find("[ERROR] ps (ps_test.cpp:" + std::to_string(linea) +
                                       "): Windows no devolvió respuesta."),
             std::string::npos);
+}
+
+using namespace std::chrono_literals;
+using Reloj = std::chrono::steady_clock;
+
+double segundos_desde(Reloj::time_point t) { return std::chrono::duration<double>(Reloj::now() - t).count(); }
+
+TEST(PsTexto, TextoDelPlazo) {
+  EXPECT_EQ(ps_texto_plazo(60s), "Windows no respondió a tiempo (pasaron 60 s); se canceló la operación.");
+  EXPECT_EQ(ps_texto_plazo(30min), "Windows no respondió a tiempo (pasaron 1800 s); se canceló la operación.");
+  EXPECT_EQ(ps_texto_plazo(300ms), "Windows no respondió a tiempo (pasaron 0,3 s); se canceló la operación.");
+  EXPECT_EQ(ps_texto_plazo(1500ms), "Windows no respondió a tiempo (pasaron 1,5 s); se canceló la operación.");
+  // A stored script runs with the default deadline unless its .ps1 declares one.
+  EXPECT_EQ(scripts::ps::es_admin.plazo, ps::PLAZO_PREDETERMINADO);
+}
+
+// A PowerShell that never answers is ended at the deadline, also when what it
+// started keeps its outputs open (only ending the whole tree closes them);
+// the failure is logged like any other.
+TEST_F(Ps, UnaCorridaColgadaTerminaEnSuPlazo) {
+  registro_iniciar({"lumo"});
+  for (const char* modo : {"colgado", "nieto"}) {
+    SCOPED_TRACE(modo);
+    plataforma::entorno_poner("LUMO_FALSO", modo);
+    auto inicio = Reloj::now();
+    auto r = ps_ejecutar_con_plazo("Start-Sleep -Seconds 600", 400ms);
+    double pasaron = segundos_desde(inicio);
+    ASSERT_FALSE(r.has_value()) << r->dump();
+    EXPECT_EQ(r.error(), "Windows no respondió a tiempo (pasaron 0,4 s); se canceló la operación.");
+    EXPECT_GE(pasaron, 0.39);
+    EXPECT_LT(pasaron, 5.0);
+
+    inicio = Reloj::now();
+    auto a = tareas::esperar(ps_ejecutar_async_con_plazo("Start-Sleep -Seconds 600", 400ms));
+    pasaron = segundos_desde(inicio);
+    ASSERT_FALSE(a.has_value()) << a->dump();
+    EXPECT_EQ(a.error(), r.error());
+    EXPECT_LT(pasaron, 5.0);
+  }
+  EXPECT_NE(log_del_dia(carpeta).find("): Windows no respondió a tiempo (pasaron 0,4 s)"), std::string::npos);
+
+  // A run that answers in time is not touched by its deadline.
+  responder("{\"ok\":1}");
+  auto bien = ps_ejecutar_con_plazo("'x'", 20s);
+  ASSERT_TRUE(bien.has_value()) << bien.error();
+  EXPECT_EQ(*bien, Json::parse(R"({"ok":1})"));
+}
+
+// Many runs hung at once hold neither a healthy run nor the pool of blocking
+// jobs: each waits on a thread of its own.
+TEST_F(Ps, LasCorridasColgadasNoDemoranALasSanas) {
+#ifdef _WIN32
+  constexpr int COLGADAS = 16;  // processes start slowly under Wine
+  constexpr auto PLAZO = 8s;
+#else
+  constexpr int COLGADAS = 40;
+  constexpr auto PLAZO = 4s;
+#endif
+  plataforma::entorno_poner("LUMO_FALSO", "colgado");
+  std::atomic<int> terminadas{0};
+  std::vector<std::string> fallos(COLGADAS);
+  auto inicio = Reloj::now();
+  for (int i = 0; i < COLGADAS; ++i)
+    tareas::lanzar([](std::atomic<int>& t, std::string& f, std::chrono::milliseconds plazo) -> tareas::Tarea<void> {
+      auto r = co_await ps_ejecutar_async_con_plazo("Start-Sleep -Seconds 600", plazo);
+      f = r ? "respondió" : r.error();
+      ++t;
+    }(terminadas, fallos[static_cast<std::size_t>(i)], PLAZO));
+  std::this_thread::sleep_for(200ms);  // let them start
+
+  // The fake answers what LUMO_FALSO says when it starts: now a healthy one.
+  responder("{\"sana\":true}");
+  auto sano = Reloj::now();
+  auto r = tareas::esperar(ps_ejecutar_async("'x'"));
+  double tardo = segundos_desde(sano);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*r, Json::parse(R"({"sana":true})"));
+  auto trabajo = tareas::esperar(tareas::bloqueante([]() -> Resultado<int> { return 7; }));
+  EXPECT_EQ(trabajo, Resultado<int>(7));
+  EXPECT_EQ(terminadas.load(), 0) << "the hung runs ended before the healthy one answered";
+  EXPECT_LT(tardo, 2.0);
+
+  while (terminadas.load() < COLGADAS && segundos_desde(inicio) < 60) std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(terminadas.load(), COLGADAS);
+  for (const auto& f : fallos) EXPECT_EQ(f, ps_texto_plazo(PLAZO));
+}
+
+// With LUMO_GUIONES_ENVIADOS set, each distinct full text sent is kept once,
+// byte for byte; unset, nothing is written.
+TEST_F(Ps, GrabaCadaTextoEnviadoUnaVez) {
+  const auto anterior = plataforma::entorno_leer("LUMO_GUIONES_ENVIADOS");
+  const fs::path grabados = carpeta / "enviados";
+  plataforma::entorno_poner("LUMO_GUIONES_ENVIADOS", grabados.string());
+  responder("{}");
+  const std::string uno = "Get-Date", dos = "Get-Date\n'año'";
+  ASSERT_TRUE(ps_ejecutar(uno).has_value());
+  ASSERT_TRUE(ps_ejecutar(uno).has_value());
+  ASSERT_TRUE(ps_ejecutar(dos, Json{{"a", 1}}).has_value());
+  std::multiset<std::string> textos;
+  for (const auto& e : fs::directory_iterator(grabados)) {
+    EXPECT_EQ(e.path().extension(), ".ps1");
+    textos.insert(leer(e.path()));
+  }
+  EXPECT_EQ(textos, (std::multiset<std::string>{ps_texto_completo(uno), ps_texto_completo(dos)}));
+
+  plataforma::entorno_quitar("LUMO_GUIONES_ENVIADOS");
+  ASSERT_TRUE(ps_ejecutar("Get-Location").has_value());
+  EXPECT_EQ(std::distance(fs::directory_iterator(grabados), fs::directory_iterator()), 2);
+  if (anterior) plataforma::entorno_poner("LUMO_GUIONES_ENVIADOS", *anterior);
 }
 
 // The only test of this program that calls ps_es_admin: the cache lives for the process.

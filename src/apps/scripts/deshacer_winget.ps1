@@ -1,3 +1,4 @@
+# lumo-plazo: 1800
 # Uninstalls a package that the program installed from the winget source.
 # The id must start with a letter or digit, so it can never read as an option.
 $id = [string]$arg.id

@@ -1,6 +1,7 @@
 // Child processes on Linux: posix_spawnp with three pipes; both outputs are
 // drained with poll() while standard input is written, so a child that writes
-// a lot before it reads cannot deadlock us.
+// a lot before it reads cannot deadlock us. The child leads a process group of
+// its own: a deadline sends SIGKILL to the whole group.
 #include "plataforma/proceso.hpp"
 #include "plataforma/texto.hpp"
 
@@ -11,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -93,6 +97,29 @@ class SinSigpipe {
   bool ya_pendiente_ = false;
 };
 
+using Reloj = std::chrono::steady_clock;
+
+// Milliseconds left before `fin` for poll() (-1: no deadline; at least 0).
+int ms_restantes(std::optional<Reloj::time_point> fin) {
+  if (!fin) return -1;
+  auto quedan = std::chrono::duration_cast<std::chrono::milliseconds>(*fin - Reloj::now()).count();
+  if (quedan <= 0) return 0;
+  // Rounded up so that poll does not wake a little before the deadline and spin.
+  return static_cast<int>(std::min<long long>(quedan + 1, 1 << 30));
+}
+
+// Ends the child's process group and reaps the child.
+void terminar_grupo(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);  // in case it could not lead its own group
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+FalloProceso fallo_plazo(std::chrono::milliseconds plazo) {
+  return {FalloProceso::Etapa::plazo, "pasaron " + std::to_string(plazo.count()) + " ms"};
+}
+
 }  // namespace
 
 std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
@@ -113,9 +140,18 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
   auto vars = entorno_con(orden.entorno_extra);
   auto envp = punteros(vars);
 
+  posix_spawnattr_t atributos;
+  posix_spawnattr_init(&atributos);
+  posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&atributos, 0);  // a group led by the child
+
+  std::optional<Reloj::time_point> fin;
+  if (orden.plazo.count() > 0) fin = Reloj::now() + orden.plazo;
+
   pid_t pid = -1;
-  int r = ::posix_spawnp(&pid, orden.programa.c_str(), &acciones, nullptr, argv.data(), envp.data());
+  int r = ::posix_spawnp(&pid, orden.programa.c_str(), &acciones, &atributos, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&acciones);
+  posix_spawnattr_destroy(&atributos);
   if (r != 0) return std::unexpected(FalloProceso{E::inicio, texto_errno(r)});
   entrada.cerrar(0), salida.cerrar(1), error.cerrar(1);
 
@@ -128,12 +164,16 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
     if (orden.entrada.empty()) entrada.cerrar(1);
     while (entrada.fd[1] >= 0 || salida.fd[0] >= 0 || error.fd[0] >= 0) {
       pollfd fds[3] = {{entrada.fd[1], POLLOUT, 0}, {salida.fd[0], POLLIN, 0}, {error.fd[0], POLLIN, 0}};
-      if (::poll(fds, 3, -1) < 0) {
+      int listos = ::poll(fds, 3, ms_restantes(fin));
+      if (listos < 0) {
         if (errno == EINTR) continue;
         int e = errno;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        terminar_grupo(pid);
         return std::unexpected(FalloProceso{E::espera, texto_errno(e)});
+      }
+      if (listos == 0 && fin && Reloj::now() >= *fin) {
+        terminar_grupo(pid);
+        return std::unexpected(fallo_plazo(orden.plazo));
       }
       if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
         ssize_t n = ::write(entrada.fd[1], orden.entrada.data() + escrito, orden.entrada.size() - escrito);
@@ -157,10 +197,23 @@ std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
     }
   }
 
+  // Both outputs are closed; the child may still be running (it closed them
+  // itself). With a deadline, look for its end in short steps.
   int estado = 0;
-  while (::waitpid(pid, &estado, 0) < 0) {
-    if (errno == EINTR) continue;
-    return std::unexpected(FalloProceso{E::espera, texto_errno(errno)});
+  for (auto paso = std::chrono::milliseconds(1);;) {
+    pid_t w = ::waitpid(pid, &estado, fin ? WNOHANG : 0);
+    if (w == pid) break;
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(FalloProceso{E::espera, texto_errno(errno)});
+    }
+    if (Reloj::now() >= *fin) {
+      terminar_grupo(pid);
+      return std::unexpected(fallo_plazo(orden.plazo));
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(
+        paso, std::chrono::duration_cast<std::chrono::milliseconds>(*fin - Reloj::now()) + std::chrono::milliseconds(1)));
+    paso = std::min(paso * 2, std::chrono::milliseconds(20));
   }
   if (fallo_escritura) return std::unexpected(*fallo_escritura);
   resultado.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);

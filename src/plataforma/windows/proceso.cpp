@@ -1,7 +1,9 @@
 // Child processes on Windows: CreateProcessW without a console window, three
 // inherited pipe ends (and only those), an environment block of our own
 // variables plus the extras, and one reader thread per output so that a child
-// writing a lot before it reads its input cannot deadlock us.
+// writing a lot before it reads its input cannot deadlock us. The child starts
+// suspended and joins a job object of its own before it runs, so a deadline
+// ends it together with every process it started (TerminateJobObject).
 #include "plataforma/proceso.hpp"
 
 #include <windows.h>
@@ -10,6 +12,10 @@
 #include "plataforma/windows/utf16.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cstdlib>
 #include <cwctype>
 #include <map>
@@ -113,7 +119,7 @@ bool crear_tubo(Manija& lectura, Manija& escritura) {
 // Starts the process with only `heredadas` inherited. Answers the error code or 0.
 DWORD crear_proceso(const std::string& programa, const std::vector<std::string>& argumentos,
                     const std::vector<std::pair<std::string, std::string>>& extra, HANDLE entrada, HANDLE salida,
-                    HANDLE error, PROCESS_INFORMATION& pi) {
+                    HANDLE error, PROCESS_INFORMATION& pi, DWORD banderas_extra = 0) {
   std::wstring linea = linea_de_ordenes(programa, argumentos);
   std::wstring entorno = bloque_de_entorno(extra);
   bool con_tubos = entrada != nullptr;
@@ -139,7 +145,8 @@ DWORD crear_proceso(const std::string& programa, const std::vector<std::string>&
       return e;
     }
   }
-  DWORD banderas = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (con_tubos ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  DWORD banderas = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (con_tubos ? EXTENDED_STARTUPINFO_PRESENT : 0) |
+                   banderas_extra;
   BOOL ok = CreateProcessW(nullptr, linea.data(), nullptr, nullptr, con_tubos ? TRUE : FALSE, banderas,
                            entorno.data(), nullptr, &si.StartupInfo, &pi);
   DWORD e = ok ? 0 : GetLastError();
@@ -147,51 +154,97 @@ DWORD crear_proceso(const std::string& programa, const std::vector<std::string>&
   return e;
 }
 
+// What the readers and the writer of one run share: how many of them are
+// still working, signalled through a condition variable.
+struct Pendientes {
+  std::mutex m;
+  std::condition_variable cv;
+  int activos = 0;
+  void terminar() {
+    std::lock_guard l(m);
+    --activos;
+    cv.notify_all();
+  }
+};
+
 }  // namespace
 
 std::expected<Salida, FalloProceso> ejecutar(const Orden& orden) {
   using E = FalloProceso::Etapa;
+  using Reloj = std::chrono::steady_clock;
   Manija entrada_l, entrada_e, salida_l, salida_e, error_l, error_e;
   if (!crear_tubo(entrada_l, entrada_e) || !crear_tubo(salida_l, salida_e) || !crear_tubo(error_l, error_e))
     return std::unexpected(FalloProceso{E::inicio, descripcion_error_win(GetLastError())});
   // Our own ends stay out of the child.
   for (HANDLE h : {entrada_e.h, salida_l.h, error_l.h}) SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
 
+  const bool con_plazo = orden.plazo.count() > 0;
+  const auto fin = Reloj::now() + orden.plazo;
   PROCESS_INFORMATION pi{};
   if (DWORD e = crear_proceso(orden.programa, orden.argumentos, orden.entorno_extra, entrada_l.h, salida_e.h,
-                              error_e.h, pi))
+                              error_e.h, pi, CREATE_SUSPENDED))
     return std::unexpected(FalloProceso{E::inicio, descripcion_error_win(e)});
   Manija proceso(pi.hProcess), hilo(pi.hThread);
+  // The job holds the child and what it starts. Without one (the system
+  // refused it) only the child itself can be ended.
+  Manija trabajo(CreateJobObjectW(nullptr, nullptr));
+  if (trabajo.h && !AssignProcessToJobObject(trabajo.h, proceso.h)) trabajo.cerrar();
+  ResumeThread(hilo.h);
   entrada_l.cerrar(), salida_e.cerrar(), error_e.cerrar();
+  auto terminar = [&] {
+    if (trabajo.h) TerminateJobObject(trabajo.h, 1);
+    TerminateProcess(proceso.h, 1);
+  };
 
   Salida resultado;
-  auto leer_todo = [](HANDLE h, std::string& destino) {
+  auto pendientes = std::make_shared<Pendientes>();
+  pendientes->activos = 3;
+  auto leer_todo = [pendientes](HANDLE h, std::string& destino) {
     char buf[65536];
     DWORD n = 0;
     while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) destino.append(buf, n);
+    pendientes->terminar();
   };
   std::thread lector_salida(leer_todo, salida_l.h, std::ref(resultado.salida));
   std::thread lector_error(leer_todo, error_l.h, std::ref(resultado.error));
 
+  // The input is written on a thread of its own: a child that never reads it
+  // would otherwise hold us inside WriteFile past the deadline.
   std::optional<FalloProceso> fallo_escritura;
-  std::size_t escrito = 0;
-  while (escrito < orden.entrada.size()) {
-    DWORD n = 0;
-    DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(orden.entrada.size() - escrito, 1 << 20));
-    if (!WriteFile(entrada_e.h, orden.entrada.data() + escrito, pedir, &n, nullptr)) {
-      fallo_escritura = FalloProceso{E::escritura, descripcion_error_win(GetLastError())};
-      break;
+  std::thread escritor([&, pendientes] {
+    std::size_t escrito = 0;
+    while (escrito < orden.entrada.size()) {
+      DWORD n = 0;
+      DWORD pedir = static_cast<DWORD>(std::min<std::size_t>(orden.entrada.size() - escrito, 1 << 20));
+      if (!WriteFile(entrada_e.h, orden.entrada.data() + escrito, pedir, &n, nullptr)) {
+        fallo_escritura = FalloProceso{E::escritura, descripcion_error_win(GetLastError())};
+        break;
+      }
+      escrito += n;
     }
-    escrito += n;
-  }
-  entrada_e.cerrar();
+    entrada_e.cerrar();
+    pendientes->terminar();
+  });
 
-  DWORD espera = WaitForSingleObject(proceso.h, INFINITE);
+  auto restante = [&]() -> DWORD {
+    if (!con_plazo) return INFINITE;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Reloj::now()).count();
+    return ms <= 0 ? 0 : static_cast<DWORD>(std::min<long long>(ms + 1, 0x7FFFFFFF));
+  };
+  DWORD espera = WaitForSingleObject(proceso.h, restante());
   DWORD error_espera = espera == WAIT_FAILED ? GetLastError() : 0;
-  if (espera != WAIT_OBJECT_0) TerminateProcess(proceso.h, 1);
+  bool vencido = espera == WAIT_TIMEOUT;
+  if (espera == WAIT_OBJECT_0 && con_plazo) {
+    // The child ended; what it started may still hold the outputs open.
+    std::unique_lock l(pendientes->m);
+    vencido = !pendientes->cv.wait_until(l, fin, [&] { return pendientes->activos == 0; });
+  }
+  if (espera != WAIT_OBJECT_0 || vencido) terminar();
   // The readers end when the child and whatever it started close the pipes.
   lector_salida.join();
   lector_error.join();
+  escritor.join();
+  if (vencido) return std::unexpected(FalloProceso{E::plazo, "pasaron " + std::to_string(orden.plazo.count()) + " ms"});
   if (espera != WAIT_OBJECT_0) return std::unexpected(FalloProceso{E::espera, descripcion_error_win(error_espera)});
   if (fallo_escritura) return std::unexpected(*fallo_escritura);
   DWORD codigo = 0;

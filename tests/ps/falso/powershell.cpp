@@ -5,6 +5,9 @@
 //        "arg", "politica"} so tests see exactly what arrived
 //   grande: writes LUMO_FALSO_BYTES bytes to both outputs before reading its
 //        input, then answers {"leidos": n}
+//   colgado: reads its input, then never answers (sleeps two minutes)
+//   nieto: starts a copy of itself in "colgado" mode that inherits both
+//        outputs, then hangs as well: only ending the whole tree closes them
 // With LUMO_FALSO_CUENTA set, every run appends one "x" to that file.
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +15,18 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <spawn.h>
+#include <stdlib.h>
+extern char** environ;
 #endif
 
 namespace {
@@ -42,6 +51,33 @@ std::string decodificar(const std::string& s) {
 
 std::string leer_entrada() {
   return {std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+}
+
+// A copy of this program in "colgado" mode, with our standard handles.
+void lanzar_nieto(const char* yo) {
+#ifdef _WIN32
+  (void)yo;
+  SetEnvironmentVariableW(L"LUMO_FALSO", L"colgado");
+  wchar_t ruta[MAX_PATH];
+  GetModuleFileNameW(nullptr, ruta, MAX_PATH);
+  std::wstring linea = std::wstring(L"\"") + ruta + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(nullptr, linea.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+#else
+  setenv("LUMO_FALSO", "colgado", 1);
+  char* argv[] = {const_cast<char*>(yo), nullptr};
+  pid_t pid = 0;
+  posix_spawn(&pid, yo, nullptr, nullptr, argv, environ);
+#endif
 }
 
 }  // namespace
@@ -73,6 +109,12 @@ int main(int argc, char** argv) {
     std::cerr << bloque << std::flush;
     std::string entrada = leer_entrada();
     std::cout << "\n{\"leidos\":" << entrada.size() << "}\n";
+    return 0;
+  }
+  if (modo == "colgado" || modo == "nieto") {
+    if (modo == "nieto") lanzar_nieto(argv[0]);
+    leer_entrada();
+    std::this_thread::sleep_for(std::chrono::minutes(2));
     return 0;
   }
   leer_entrada();

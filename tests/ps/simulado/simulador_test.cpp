@@ -29,10 +29,10 @@ TEST_F(Simulador, EsAdminDesdeElEstado) {
 
 TEST_F(Simulador, ScriptDesconocidoOSinNombre) {
   plataforma::entorno_quitar("LUMO_POWERSHELL");
-  auto r = ps_ejecutar("# lumo-script: nadie/nada\nGet-Nada");
+  auto r = ps_ejecutar("# lumo-script: nadie/nada\nGet-Date");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "El Windows simulado no conoce el script nadie/nada.");
-  r = ps_ejecutar("Get-Nada");
+  r = ps_ejecutar("Get-Date");
   ASSERT_FALSE(r.has_value());
   EXPECT_NE(r.error().find("# lumo-script:"), std::string::npos) << r.error();
 }
