@@ -80,7 +80,7 @@ RutinasApp app_rutinas() {
     if (!r)
       registro_escribir("ERROR", "app", r.error());
     else if (*r > 0)
-      registro_escribir("INFO", "app", "Se borraron " + std::to_string(*r) + " archivos temporales de guardados que no terminaron.");
+      registro_escribir("INFO", "app", "Se borraron archivos temporales de guardados que no terminaron: " + std::to_string(*r) + ".");
   };
   return r;
 }

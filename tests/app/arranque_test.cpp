@@ -98,7 +98,7 @@ TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
   HostPrueba h({"ombrevale-lumo", "--minimizada"});
   ASSERT_TRUE(app_preparar(h));
   EXPECT_FALSE(std::filesystem::exists(cortado));
-  EXPECT_NE(leer_registro().find("[INFO] app: Se borraron 1 archivos temporales"), std::string::npos);
+  EXPECT_NE(leer_registro().find("[INFO] app: Se borraron archivos temporales de guardados que no terminaron: 1."), std::string::npos);
   const auto llamadas = h.llamadas();
   EXPECT_EQ(llamadas.front(), "bandeja principal");
   EXPECT_EQ(std::count(llamadas.begin(), llamadas.end(), "mostrar main"), 0);
