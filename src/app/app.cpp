@@ -75,6 +75,13 @@ RutinasApp app_rutinas() {
   RutinasApp r;
   r.registro_iniciar = [](const std::vector<std::string>& a) { registro_iniciar(a); };
   r.modulos = app_modulos();
+  r.carpetas_preparar = [] {
+    auto r = config_preparar_carpetas();
+    if (!r)
+      registro_escribir("ERROR", "app", r.error());
+    else if (*r > 0)
+      registro_escribir("INFO", "app", "Se borraron archivos temporales de guardados que no terminaron: " + std::to_string(*r) + ".");
+  };
   return r;
 }
 
@@ -82,6 +89,7 @@ Resultado<void> app_preparar(Host& app) { return app_preparar(app, app_rutinas()
 
 Resultado<void> app_preparar(Host& app, const RutinasApp& r) {
   r.registro_iniciar(app.argumentos());
+  r.carpetas_preparar();
   if (auto b = bandeja_crear(app); !b) return b;
   if (!app_minimizada(app.argumentos())) ventana_mostrar(app);
   for (const Modulo* m : r.modulos)

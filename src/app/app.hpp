@@ -40,13 +40,15 @@ ListaModulos app_modulos();
 // app_rutinas().
 struct RutinasApp {
   std::function<void(const std::vector<std::string>&)> registro_iniciar;
+  // The data folders and the clean-up of cut saves' temporary files.
+  std::function<void()> carpetas_preparar;
   ListaModulos modulos;
 };
 RutinasApp app_rutinas();
 
-// Set-up: log, tray, main window (unless "--minimizada"), then `arrancar` of
-// every module in the list's order, then `lanzar` of every module. A tray
-// failure is answered at once.
+// Set-up: log, data folders, tray, main window (unless "--minimizada"), then
+// `arrancar` of every module in the list's order, then `lanzar` of every
+// module. A tray failure is answered at once.
 [[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app);
 [[nodiscard]] Resultado<void> app_preparar(plataforma::Host& app, const RutinasApp& rutinas);
 

@@ -3,8 +3,12 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 
 #include "config/estado.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/rutas.hpp"
 
 namespace lumo {
 namespace {
@@ -36,6 +40,29 @@ void from_json(const Json& j, ConfigApp& config) {
   auto c = config_desde_json(j);
   if (!c) throw Json::type_error::create(302, c.error(), &j);
   config = *c;
+}
+
+Resultado<std::size_t> config_preparar_carpetas() {
+  std::size_t borrados = 0;
+  std::string fallos;
+  for (auto dir : {plataforma::dir_datos(), plataforma::dir_datos_locales()}) {
+    if (!dir) {
+      fallos += (fallos.empty() ? "" : " ") + dir.error();
+      continue;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (ec) {
+      fallos += (fallos.empty() ? "" : " ") + ("No se pudo crear la carpeta " + plataforma::ruta_a_texto(*dir) +
+                                               ": " + plataforma::descripcion_error(ec));
+      continue;
+    }
+    borrados += plataforma::limpiar_temporales_huerfanos(*dir);
+  }
+  if (auto local = plataforma::dir_datos_locales())
+    borrados += plataforma::limpiar_temporales_huerfanos(*local / "icono");
+  if (!fallos.empty()) return fallo(fallos);
+  return borrados;
 }
 
 Resultado<std::filesystem::path> config_ruta() { return estado_ruta(ARCHIVO); }

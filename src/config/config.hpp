@@ -1,6 +1,7 @@
 // The program's own configuration, config.json (compact), read once per
 // process and cached.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ ConfigApp config_leer();
 // Writes config.json and then updates the cache. On failure the cache keeps
 // its value.
 [[nodiscard]] Resultado<void> config_guardar(const ConfigApp& config);
+
+// Start-up: creates the roaming data folder (the settings page offers to open
+// it) and the local one, and removes from them the temporary files of saves
+// that a crash cut short. Answers how many files it removed, or what failed.
+[[nodiscard]] Resultado<std::size_t> config_preparar_carpetas();
 
 // Forgets the cached configuration (tests; the program reads it once).
 void config_descartar_cache();

@@ -9,6 +9,7 @@
 #include "plataforma/modulo.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/tiempo.hpp"
+#include "registro/registro.hpp"
 
 namespace lumo::guardian {
 namespace {
@@ -141,12 +142,11 @@ std::vector<std::string> claves_de_cambio(const Json& deshacer) {
   return t->claves_guardian(deshacer);
 }
 
-void hilo(const Dormir& dormir) {
+void hilo(const Dormir& dormir, const std::function<void()>& pasada) {
   if (!dormir(PRIMERA_PASADA)) return;
   for (;;) {
-    // The one-time adoption of history changes and the check-and-repair pass
-    // are not part of this build: each wake-up only keeps the schedule, and
-    // nothing is read back or re-applied yet.
+    // A pass that throws is logged as a panic; the schedule goes on.
+    plataforma::proteger(pasada);
     if (!dormir(ENTRE_PASADAS)) return;
   }
 }
@@ -181,6 +181,13 @@ void guardian_guardar(const Datos& datos) {
     auto aparte = *ruta;
     aparte += ".danado-" + std::to_string(plataforma::ahora_ms());
     std::filesystem::rename(*ruta, aparte, ec);
+    if (ec) {
+      // Writing now would destroy the only copy of those entries.
+      registro_escribir("ERROR", "guardian",
+                        "No se pudo apartar el archivo dañado " + plataforma::ruta_a_texto(*ruta) + " (" +
+                            plataforma::descripcion_error(ec) + "); no se guardan los cambios del guardián.");
+      return;
+    }
   }
   // Save failures are not reported to anybody: the next save tries again.
   (void)plataforma::escribir_atomico(*ruta, guardian::datos_a_texto(datos));
@@ -231,7 +238,7 @@ Json guardian_resumen() {
   for (const auto& e : d.eventos)
     eventos.push_back({{"fecha", e.fecha}, {"clave", e.clave}, {"nombre", e.nombre}, {"accion", e.accion}});
   return {{"activo", d.activo},
-          {"repara", true},
+          {"repara", d.activo},
           {"vigilados", std::move(vigilados)},
           {"eventos", std::move(eventos)},
           {"ultima", d.ultima ? Json(*d.ultima) : Json(nullptr)},
@@ -248,13 +255,19 @@ void guardian_arrancar() {
     // effect at its next scheduled wake-up.
     std::mutex m;
     std::condition_variable cv;
-    guardian::hilo([&](std::chrono::seconds s) {
-      std::unique_lock<std::mutex> l(m);
-      const auto fin = std::chrono::steady_clock::now() + s;
-      while (cv.wait_until(l, fin) != std::cv_status::timeout) {
-      }
-      return true;
-    });
+    guardian::hilo(
+        [&](std::chrono::seconds s) {
+          std::unique_lock<std::mutex> l(m);
+          const auto fin = std::chrono::steady_clock::now() + s;
+          while (cv.wait_until(l, fin) != std::cv_status::timeout) {
+          }
+          return true;
+        },
+        [] {
+          // The one-time adoption of history changes and the check-and-repair
+          // pass are not part of this build: nothing is read back or
+          // re-applied yet.
+        });
   });
 }
 

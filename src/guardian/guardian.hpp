@@ -72,8 +72,10 @@ std::vector<std::string> claves_de_cambio(const Json& deshacer);
 
 // How the guardian thread sleeps: answers false when it must stop (tests).
 using Dormir = std::function<bool(std::chrono::seconds)>;
-// The thread's schedule: first wake-up after 120 s, then every 1800 s.
-void hilo(const Dormir& dormir);
+// The thread's schedule: `pasada` runs after a first sleep of 120 s, then
+// after every sleep of 1800 s, until `dormir` answers false. A pass that
+// throws is reported as a panic and the next one still runs.
+void hilo(const Dormir& dormir, const std::function<void()>& pasada);
 
 inline constexpr std::chrono::seconds PRIMERA_PASADA{120};
 inline constexpr std::chrono::seconds ENTRE_PASADAS{1800};
@@ -86,7 +88,9 @@ namespace lumo {
 std::optional<std::filesystem::path> guardian_ruta();
 // Loads the state (missing, unreadable or malformed file: the defaults). No lock.
 guardian::Datos guardian_cargar();
-// Saves the state; failures are not reported. No lock: the caller holds it.
+// Saves the state; failures are not reported. A damaged file there is moved
+// aside first; when that move fails the file stays as it is, nothing is
+// written and the log says why. No lock: the caller holds it.
 void guardian_guardar(const guardian::Datos& datos);
 
 // Puts a change under watch (replacing an entry with the same key).
@@ -101,7 +105,8 @@ void guardian_olvidar_cambio(const Json& deshacer);
 std::vector<std::pair<std::string, guardian::Vigilado>> guardian_claves_de_tipo(
     const guardian::Datos& datos, std::string_view tipo);
 
-// The state object of the command `guardian_estado`.
+// The state object of the command `guardian_estado`; "repara" follows the
+// guardian's switch ("activo" of guardian.json).
 Json guardian_resumen();
 // Command `guardian_estado`: the summary, built on the pool of blocking jobs.
 tareas::Tarea<Resultado<Json>> guardian_estado();

@@ -1,6 +1,8 @@
 // File operations that must not leave a cut file behind.
 #pragma once
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -15,6 +17,21 @@ namespace lumo::plataforma {
 // folders. The failure text is the system's description of the error.
 [[nodiscard]] Resultado<void> escribir_atomico(const std::filesystem::path& destino,
                                                std::string_view contenido);
+
+// The temporary files of escribir_atomico are named "<destino>.tmp-<pid>-<n>",
+// the id of the saving process first, so that a file a crash left behind can
+// be told from one a running save still writes. The pid of such a name, or
+// nothing when `nombre` is not one.
+std::optional<unsigned long> pid_de_temporal(std::string_view nombre);
+// The id of this process, as those names carry it.
+unsigned long pid_propio();
+
+// Removes from `carpeta` (not its subfolders) the temporary files of saves
+// whose process is gone: files named as above whose pid is not a running
+// process of this program (our executable or one beside it, such as the
+// simulated Windows). Answers how many it removed; a folder that cannot be
+// listed removes nothing.
+std::size_t limpiar_temporales_huerfanos(const std::filesystem::path& carpeta);
 
 // Reads the whole file as bytes. Failure: the system's description.
 [[nodiscard]] Resultado<std::string> leer_archivo(const std::filesystem::path& ruta);

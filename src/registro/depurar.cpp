@@ -251,8 +251,14 @@ std::string plegar_saltos(std::string_view texto) {
   r.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size(); ++i) {
     if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') continue;  // CRLF -> LF
-    if (texto[i] == '\n') {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    if (c == '\n') {
       r += SALTO;
+    } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+      // Other control characters (NUL from a page, escape sequences) become
+      // their visible picture, U+2400 + code ("␀", "␛"; DEL is "␡").
+      r += "\xE2\x90";
+      r += static_cast<char>(c == 0x7F ? 0xA1 : 0x80 + c);
     } else {
       r += texto[i];
     }

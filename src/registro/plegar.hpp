@@ -6,7 +6,8 @@
 
 namespace lumo::detalle {
 
-// CRLF -> LF, then every LF -> " ⏎ "; a lone CR stays.
+// CRLF -> LF, then every LF -> " ⏎ "; a lone CR and a tab stay; any other
+// C0 control character or DEL becomes its control picture (U+2400 block).
 std::string plegar_saltos(std::string_view texto);
 
 }  // namespace lumo::detalle

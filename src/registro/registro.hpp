@@ -33,7 +33,8 @@ void registro_anotar(std::string_view nivel, std::string_view origen, std::strin
 // before the log started; otherwise the system's description on failure.
 [[nodiscard]] Resultado<void> registro_abrir_carpeta();
 
-// The message as it is written: line breaks folded into " ⏎ ", secrets into
+// The message as it is written: line breaks folded into " ⏎ ", other control
+// characters (but tab and a lone CR) into their pictures ("␀"), secrets into
 // "[oculto]", e-mail addresses into "[mail]", cut to 2000 characters + "…".
 std::string registro_depurar(std::string_view mensaje);
 

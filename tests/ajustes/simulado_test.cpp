@@ -59,6 +59,12 @@ TEST_P(Catalogo, EstadoAplicarHistorialDeshacer) {
   maquina({{"registro", c.registro}});
   const Json antes = leer_estado();
   ASSERT_TRUE(antes.contains(c.id));
+  const bool por_defecto = std::string(c.valor) == "default";
+  // Going back to Windows' default forgets a watch an earlier apply set.
+  if (por_defecto) {
+    guardian_vigilar(std::string("ajuste:") + c.id, c.id, {{"id", c.id}, {"valor", "anterior"}});
+    ASSERT_TRUE(vigilado(std::string("ajuste:") + c.id));
+  }
 
   ASSERT_BIEN(aplicar(c.id, c.valor));
   EXPECT_EQ(leer_estado()[c.id], c.despues);
@@ -71,7 +77,7 @@ TEST_P(Catalogo, EstadoAplicarHistorialDeshacer) {
             (Json{{"tipo", "ajustes"}, {"spec", *ajustes_spec(c.id)}, {"previo", antes[c.id]}}));
 
   auto v = vigilado(std::string("ajuste:") + c.id);
-  if (std::string(c.valor) == "default") {
+  if (por_defecto) {
     EXPECT_FALSE(v);
   } else {
     ASSERT_TRUE(v);

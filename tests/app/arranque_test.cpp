@@ -33,6 +33,7 @@ RutinasApp grabadoras(HostPrueba& h) {
   grabando = &h;
   RutinasApp r;
   r.registro_iniciar = [&h](const std::vector<std::string>&) { h.anotar("registro"); };
+  r.carpetas_preparar = [&h] { h.anotar("carpetas"); };
   r.modulos = GRABADORES;
   return r;
 }
@@ -50,7 +51,7 @@ class Arranque : public ::testing::TestWithParam<CasoArranque> {};
 TEST_P(Arranque, RegistroBandejaVentanaYFondoEnOrden) {
   HostPrueba h(GetParam().args);
   ASSERT_TRUE(app_preparar(h, grabadoras(h)));
-  std::vector<std::string> esperado = {"registro", "bandeja principal"};
+  std::vector<std::string> esperado = {"registro", "carpetas", "bandeja principal"};
   if (GetParam().muestra) esperado.insert(esperado.end(), {"mostrar main", "restaurar main", "enfocar main"});
   esperado.insert(esperado.end(), FONDO.begin(), FONDO.end());
   EXPECT_EQ(h.llamadas(), esperado);
@@ -71,7 +72,7 @@ TEST(Arranque, UnaBandejaQueFallaCortaLaPreparacion) {
   auto r = app_preparar(h, grabadoras(h));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "sin bandeja");
-  EXPECT_EQ(h.llamadas(), (std::vector<std::string>{"registro", "bandeja principal"}));
+  EXPECT_EQ(h.llamadas(), (std::vector<std::string>{"registro", "carpetas", "bandeja principal"}));
 }
 
 std::string leer_registro() {
@@ -91,8 +92,13 @@ std::string leer_registro() {
 // no background thread of a feature this version does not carry.
 TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
   prueba::Carpetas c;
+  // What a save cut short by a crash left behind (a pid no system hands out).
+  const auto cortado = c.datos() / "historial.json.tmp-2147483644-0";
+  std::ofstream(cortado) << "[{";
   HostPrueba h({"ombrevale-lumo", "--minimizada"});
   ASSERT_TRUE(app_preparar(h));
+  EXPECT_FALSE(std::filesystem::exists(cortado));
+  EXPECT_NE(leer_registro().find("[INFO] app: Se borraron archivos temporales de guardados que no terminaron: 1."), std::string::npos);
   const auto llamadas = h.llamadas();
   EXPECT_EQ(llamadas.front(), "bandeja principal");
   EXPECT_EQ(std::count(llamadas.begin(), llamadas.end(), "mostrar main"), 0);

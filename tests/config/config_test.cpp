@@ -84,6 +84,39 @@ TEST_F(Config, SinCarpetaDeDatosGuardarFallaYLaCacheNoCambia) {
 }
 #endif
 
+TEST_F(Config, AlArrancarCreaLasCarpetasDeDatosYBorraLosTemporalesHuerfanos) {
+  // A fresh profile: neither folder exists yet.
+  ASSERT_FALSE(fs::exists(datos));
+  auto r = config_preparar_carpetas();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, 0u);
+  EXPECT_TRUE(fs::is_directory(datos));
+  EXPECT_TRUE(fs::is_directory(local));
+
+  // Saves cut short in both folders (a pid that no system hands out).
+  escribir(datos / "config.json.tmp-2147483644-0", "{\"cerrar");
+  escribir(local / "windows-simulado.json.tmp-2147483644-5", "{");
+  escribir(local / "icono" / "com.ombrevale.lumo.png.tmp-2147483644-1", "");
+  escribir(datos / "config.json", "{}");
+  r = config_preparar_carpetas();
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, 3u);
+  EXPECT_EQ(con_prefijo(datos, "config.json.tmp").size(), 0u);
+  EXPECT_EQ(con_prefijo(local, "windows-simulado.json.tmp").size(), 0u);
+  EXPECT_EQ(con_prefijo(local / "icono", "com.ombrevale.lumo.png.tmp").size(), 0u);
+  EXPECT_EQ(leer(datos / "config.json"), "{}");
+}
+
+TEST_F(Config, UnaCarpetaDeDatosQueNoSePuedeCrearSeInformaYLaOtraSeLimpiaIgual) {
+  escribir(raiz / "ocupado", "x");
+  plataforma::entorno_poner("LUMO_DIR_DATOS", plataforma::ruta_a_texto(raiz / "ocupado" / "datos"));
+  escribir(local / "a.json.tmp-2147483644-0", "{");
+  auto r = config_preparar_carpetas();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("No se pudo crear la carpeta ")) << r.error();
+  EXPECT_EQ(con_prefijo(local, "a.json.tmp").size(), 0u);
+}
+
 TEST(ConfigJson, IdaYVueltaYForma) {
   EXPECT_EQ(config_a_json({.cerrarABandeja = true}).dump(), R"({"cerrarABandeja":true})");
   EXPECT_FALSE(config_desde_json(Json::parse(R"({"cerrarABandeja":false})")).value().cerrarABandeja);

@@ -109,6 +109,10 @@ window.__lumoPuente = {
 window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar", id, comando, args }));
 """
 
+# "abrir" as the page's bridge sends it, waiting for the host's outcome.
+ABRIR = INVOCAR.replace("const [comando, args, listo] = arguments;", "const [destino, listo] = arguments;").replace(
+    'JSON.stringify({ tipo: "invocar", id, comando, args })', 'JSON.stringify({ tipo: "abrir", id, destino })')
+
 # Keeps every event the host delivers to the page in window.__eventosPrueba.
 GRABAR_EVENTOS = """
 window.__eventosPrueba = [];
@@ -281,6 +285,12 @@ def main():
         with os.fdopen(lector) as f:
             pantalla = ":" + f.readline().strip()
 
+        # What a save cut short by a crash left behind; the data folder itself
+        # does not exist yet (a fresh profile).
+        huerfano = os.path.join(carpeta, "local", "historial.json.tmp-2147483644-0")
+        os.makedirs(os.path.dirname(huerfano))
+        with open(huerfano, "w") as f:
+            f.write("[{")
         codigo = os.path.join(carpeta, "codigo")
         entorno = dict(os.environ)
         for v in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
@@ -323,6 +333,20 @@ def main():
             f.write(wd.captura())
         subprocess.run(["import", "-window", "root", os.path.join(a.artefactos, "e2e-pantalla.png")],
                        env=entorno, check=False)
+
+        verificar(os.path.isdir(os.path.join(carpeta, "datos")), "la carpeta de datos se creó al arrancar")
+        verificar(not os.path.exists(huerfano), "el temporal de un guardado cortado se borró al arrancar")
+
+        # "abrir" answers with its outcome: a folder that is not there fails
+        # with a text the page shows.
+        falta = os.path.join(carpeta, "no-existe")
+        r = wd.script_async(ABRIR, falta)
+        verificar(r == {"ok": False, "valor": f"No existe {falta}."}, f"abrir una carpeta que no existe: {r}")
+
+        # Text with half an emoji (a lone UTF-16 surrogate) still gets its answer.
+        r = wd.script_async(INVOCAR, "registro_anotar", {"nivel": "info", "origen": "e2e",
+                                                          "mensaje": "emoji a medias \ud83d fin"})
+        verificar(r == {"ok": True, "valor": None}, f"un sustituto suelto recibe respuesta: {r}")
 
         # 2. Commands through the real bridge: the framework's not-found text,
         # then config_guardar / config_leer.
@@ -391,6 +415,10 @@ def main():
         with open(os.path.join(a.artefactos, "e2e-registro.log"), "w", encoding="utf-8") as f:
             f.write(texto)
         verificar("[INFO] app: Se cerró la app" in texto, "el registro dice \"Se cerró la app\"")
+        verificar("[INFO] ventana/e2e: emoji a medias \ufffd fin" in texto,
+                  "el sustituto suelto quedó en el registro como U+FFFD")
+        verificar("[INFO] app: Se borraron archivos temporales de guardados que no terminaron: 1." in texto,
+                  "el registro cuenta los temporales borrados")
         bandeja(a, carpeta, entorno)
         clases_de_ventana(a, carpeta, entorno)
         print("e2e: todo bien")

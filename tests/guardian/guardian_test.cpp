@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "../comun/archivos_prueba.hpp"
 #include "app/app.hpp"
+#include "plataforma/tiempo.hpp"
+#include "registro/registro.hpp"
 
 using lumo::Json;
 namespace fs = std::filesystem;
@@ -148,6 +151,32 @@ TEST_F(Guardian, ArchivoDanadoSeApartaYLaProximaEscrituraEmpiezaDeCero) {
   EXPECT_EQ(apartados, 1);
 }
 
+// The move-aside is the same std::filesystem call on both targets; the
+// thousands of folders below take minutes under Wine, so Linux runs it.
+#ifndef _WIN32
+TEST_F(Guardian, SiNoSePuedeApartarElArchivoDanadoNoSeLoPisa) {
+  const std::string danado = R"({"vigilados":{"energia":{"nombre":"P","datos":{"guid":"g"}}}})";
+  prueba::escribir(archivo(), danado);
+  lumo::registro_iniciar({"lumo"});
+  // Every name the move-aside can pick in the next seconds is taken by a
+  // folder, so the rename fails as it would on a locked file.
+  const auto ahora = lumo::plataforma::ahora_ms();
+  for (std::uint64_t ms = ahora; ms < ahora + 2000; ++ms) {
+    auto ocupado = archivo();
+    ocupado += ".danado-" + std::to_string(ms);
+    fs::create_directory(ocupado);
+  }
+  lumo::guardian_vigilar("servicio:SysMain", "SysMain", {{"nombre", "SysMain"}});
+  ASSERT_LT(lumo::plataforma::ahora_ms(), ahora + 2000) << "the test ran past the taken names";
+  EXPECT_EQ(prueba::leer(archivo()), danado);
+
+  std::string log;
+  for (const auto& e : fs::directory_iterator(dir_ / "local" / "logs")) log += prueba::leer(e.path());
+  lumo::registro_detener();
+  EXPECT_NE(log.find("[ERROR] guardian: No se pudo apartar el archivo dañado "), std::string::npos) << log;
+}
+#endif
+
 TEST_F(Guardian, OlvidarQuitaLaClaveYReescribeAunqueNoEste) {
   EXPECT_FALSE(fs::exists(archivo()));
   lumo::guardian_olvidar("red:nagle");
@@ -263,14 +292,48 @@ TEST_F(Guardian, EstadoRespondeLaListaDelArchivo) {
   EXPECT_TRUE(v["desde"].is_number_unsigned());
 }
 
-TEST(GuardianHilo, PrimeraEsperaDe120YLuegoCada1800) {
-  std::vector<std::chrono::seconds> esperas;
-  lumo::guardian::hilo([&](std::chrono::seconds s) {
-    esperas.push_back(s);
-    return esperas.size() < 4;
-  });
+TEST_F(Guardian, ReparaSigueAlInterruptorDelArchivo) {
+  for (bool activo : {false, true}) {
+    SCOPED_TRACE(activo);
+    lumo::guardian::Datos d;
+    d.activo = activo;
+    d.reparados = 4;
+    lumo::guardian_guardar(d);
+    auto r = lumo::tareas::esperar(lumo::guardian_estado());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["activo"], activo);
+    EXPECT_EQ((*r)["repara"], activo);
+    EXPECT_EQ((*r)["reparados"], 4);
+  }
+}
+
+// The schedule as the passes see it: an injected sleep keeps a clock, and
+// each pass writes down the time it ran at.
+TEST(GuardianHilo, LasPasadasCorrenALos120YLuegoCada1800) {
   using std::chrono::seconds;
-  EXPECT_EQ(esperas, (std::vector<seconds>{seconds(120), seconds(1800), seconds(1800), seconds(1800)}));
+  seconds reloj{0};
+  std::vector<std::string> sucesos;
+  int pasadas = 0;
+  lumo::guardian::hilo(
+      [&](seconds s) {
+        if (reloj >= seconds(120 + 3 * 1800)) return false;  // stop after the fourth pass
+        reloj += s;
+        sucesos.push_back("dormir " + std::to_string(s.count()));
+        return true;
+      },
+      [&] {
+        sucesos.push_back("pasada en " + std::to_string(reloj.count()));
+        // A pass that throws does not end the thread.
+        if (++pasadas == 2) throw std::runtime_error("pasada rota");
+      });
+  EXPECT_EQ(sucesos, (std::vector<std::string>{"dormir 120", "pasada en 120", "dormir 1800", "pasada en 1920",
+                                                "dormir 1800", "pasada en 3720", "dormir 1800", "pasada en 5520"}));
+}
+
+TEST(GuardianHilo, UnaParadaDuranteLaPrimeraEsperaNoCorreNingunaPasada) {
+  int pasadas = 0;
+  lumo::guardian::hilo([](std::chrono::seconds) { return false; }, [&] { ++pasadas; });
+  EXPECT_EQ(pasadas, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <future>
 #include <mutex>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 
 #include "plataforma/hilos.hpp"
@@ -39,6 +40,15 @@ class Panicos : public ::testing::Test {
     return recibido.value_or(Panico{"", "", "<ningún pánico>"});
   }
 };
+
+// The build makes locations relative to the source tree, so they do not
+// depend on the folder it is checked out in (one under ".../src/..." too).
+TEST(Ubicaciones, SonRelativasALaRaizDelArbol) {
+  const std::string_view aqui = std::source_location::current().file_name();
+  EXPECT_EQ(aqui, "tests/plataforma_base/hilos_tareas_test.cpp");
+  EXPECT_EQ(plataforma::archivo_fuente(std::source_location::current().file_name()), aqui);
+  EXPECT_EQ(std::string_view(__FILE__), aqui);
+}
 
 TEST_F(Panicos, UnaExcepcionQueEscapaDeUnHiloEsUnPanicoConLugarYNombre) {
   const int linea = __LINE__ + 1;

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "entorno_prueba.hpp"
+#include "plataforma/proceso.hpp"
 #include "plataforma/texto.hpp"
 
 namespace lumo {
@@ -119,6 +120,68 @@ TEST_F(Archivos, UnaEscrituraFallidaDejaLoAnteriorYNingunTemporal) {
   escribir(datos / "archivo", "soy un archivo");
   EXPECT_FALSE(plataforma::escribir_atomico(datos / "archivo" / "x.json", "{}"));
   EXPECT_EQ(leer(datos / "archivo"), "soy un archivo");
+}
+
+TEST(Temporales, ElNombreLlevaElPidDelQueGuarda) {
+  const std::pair<const char*, std::optional<unsigned long>> casos[] = {
+      {"config.json.tmp-4242-0", 4242},
+      {"guardian.json.tmp-1-17", 1},
+      {"a.tmp-b.json.tmp-77-3", 77},  // the last mark counts
+      {"config.json", std::nullopt},
+      {"config.json.tmp-", std::nullopt},
+      {"config.json.tmp-12", std::nullopt},
+      {"config.json.tmp-12-", std::nullopt},
+      {"config.json.tmp--3", std::nullopt},
+      {"config.json.tmp-x-1", std::nullopt},
+      {"config.json.tmp-12-1a", std::nullopt},
+      {"config.json.tmp-+12-1", std::nullopt},
+      {".tmp-12-1", std::nullopt},  // no file name before the mark
+      {"config.json.tmp-99999999999999999999999-1", std::nullopt},
+  };
+  for (const auto& [nombre, pid] : casos) EXPECT_EQ(plataforma::pid_de_temporal(nombre), pid) << nombre;
+}
+
+TEST_F(Archivos, LaLimpiezaBorraLosTemporalesDeGuardadosCortadosYDejaLosDeProcesosVivos) {
+  fs::create_directories(datos);
+  // A pid no system hands out (Linux stops at 2^22, Windows ids are small).
+  const std::string muerto = "2147483644";
+  const std::string propio = std::to_string(plataforma::pid_propio());
+  const std::vector<std::string> huerfanos = {"config.json.tmp-" + muerto + "-0", "guardian.json.tmp-" + muerto + "-12"};
+  const std::vector<std::string> quedan = {
+      "config.json",
+      "config.json.tmp-" + propio + "-3",  // a save of ours that is still writing
+      "notas.tmp-x-1",
+      "config.json.tmp-" + muerto,
+  };
+  for (const auto& n : huerfanos) escribir(datos / n, "{\"cortado");
+  for (const auto& n : quedan) escribir(datos / n, "{}");
+  fs::create_directories(datos / ("carpeta.tmp-" + muerto + "-1"));  // not a file: stays
+  fs::create_directories(datos / "sub");
+  escribir(datos / "sub" / ("x.json.tmp-" + muerto + "-0"), "{}");  // subfolders are not walked
+
+#ifndef _WIN32
+  // A process that ran and is gone, and a live one of another program.
+  auto corrido = plataforma::ejecutar({"sh", {"-c", "echo $$"}, {}, ""});
+  ASSERT_TRUE(corrido);
+  std::string hijo = corrido->salida.substr(0, corrido->salida.find('\n'));
+  ASSERT_FALSE(hijo.empty());
+  escribir(datos / ("historial.json.tmp-" + hijo + "-0"), "{");
+  escribir(datos / "ram.json.tmp-1-0", "{");
+  const std::size_t esperados = huerfanos.size() + 2;
+#else
+  const std::size_t esperados = huerfanos.size();
+#endif
+
+  EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(datos), esperados);
+  for (const auto& n : huerfanos) EXPECT_FALSE(fs::exists(datos / n)) << n;
+  for (const auto& n : quedan) EXPECT_TRUE(fs::exists(datos / n)) << n;
+  EXPECT_TRUE(fs::is_directory(datos / ("carpeta.tmp-" + muerto + "-1")));
+  EXPECT_TRUE(fs::exists(datos / "sub" / ("x.json.tmp-" + muerto + "-0")));
+  EXPECT_EQ(con_prefijo(datos, "historial.json.tmp").size(), 0u);
+  EXPECT_EQ(con_prefijo(datos, "ram.json.tmp").size(), 0u);
+  // A second pass finds nothing more, and a folder that is not there is no fault.
+  EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(datos), 0u);
+  EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(raiz / "no-existe"), 0u);
 }
 
 TEST_F(Archivos, AnexarCreaYAgregaAlFinal) {

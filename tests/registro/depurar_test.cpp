@@ -38,6 +38,10 @@ TEST(Depurar, TablaDeCasos) {
       // GUIDs stay readable; the same hex digits without hyphens do not.
       {"plan 381b4222-f694-41f0-9685-ff5bb260df2e activo", "plan 381b4222-f694-41f0-9685-ff5bb260df2e activo"},
       {"plan 381b4222f69441f09685ff5bb260df2e", "plan [oculto]"},
+      // 36 characters are not a GUID by their length: the hyphens must sit at 8-4-4-4-12.
+      {"plan 381b4222f69441f09685ff5bb260df2e0a1b", "plan [oculto]"},
+      {"plan 381b4222f-694-41f0-9685-ff5bb260df2e", "plan [oculto]"},
+      {"plan 381b4222-f694-41f0-9685-ff5bb260df2e-", "plan [oculto]"},
       {"{1zzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzz9}", "{1zzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzz9}"},
       // Long key-like words need a digit.
       {std::string(40, 'k'), std::string(40, 'k')},
@@ -52,6 +56,10 @@ TEST(Depurar, TablaDeCasos) {
       // Line breaks fold into the line; a lone carriage return stays.
       {"uno\ndos\r\ntres", "uno ⏎ dos ⏎ tres"},
       {"a\rb", "a\rb"},
+      // Other control characters are shown, not written: NUL, escape, bell, DEL.
+      {std::string("a\0b", 3), "a\u2400b"},
+      {"\x1B[2Jborrado\x07\x7F", "\u241B[2Jborrado\u2407\u2421"},
+      {"col\tumna", "col\tumna"},
       {"", ""},
       {"  dos  espacios ", "  dos  espacios "},
       // Broken UTF-8 is written as replacement characters.

@@ -148,13 +148,19 @@ TEST_F(Registro, AnotarDesdeLaVentana) {
       {"info", std::string(59, 'o') + "ñX", " [INFO] ventana/" + std::string(59, 'o') + "ñ: m"},
       // A line break in the origin must not start a forged line.
       {"info", "pág\n00:00:00 [PANIC] falso", " [INFO] ventana/pág ⏎ 00:00:00 [PANIC] falso: m"},
+      {"info", std::string("p\0g", 3), " [INFO] ventana/p\u2400g: m"},
   };
   for (const auto& c : casos) {
     registro_anotar(c.nivel, c.origen, "m");
     auto l = lineas();
     EXPECT_EQ(l.back().substr(8), c.esperado);
   }
-  EXPECT_EQ(lineas().size(), 1u + std::size(casos));
+  // Control characters in the page's message reach the file as pictures.
+  registro_anotar("error", "pagina", std::string("nulo ") + '\0' + " y escape \x1B[31m");
+  EXPECT_EQ(lineas().back().substr(8), " [ERROR] ventana/pagina: nulo \u2400 y escape \u241B[31m");
+  EXPECT_EQ(lineas().size(), 2u + std::size(casos));
+  for (const auto& l : lineas())
+    for (char ch : l) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\t') << l;
 }
 
 TEST_F(Registro, UnPanicoDeUnHiloQuedaEnElRegistro) {

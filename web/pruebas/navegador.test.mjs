@@ -65,7 +65,7 @@ after(async () => {
 // Serves the build like the host does: unknown paths get /index.html.
 // `respuestas`: command → {ok, valor} or a function of args; `demorados`
 // holds commands whose answer waits until the test releases it.
-async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false } = {}) {
+async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false, dirDatos } = {}) {
   const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
   const pagina = await contexto.newPage();
   const pedidos = [];
@@ -90,9 +90,9 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, si
     });
   }
   await pagina.addInitScript(
-    ({ ventana, respuestas, almacen }) => {
+    ({ ventana, respuestas, almacen, dirDatos }) => {
       for (const [k, v] of Object.entries(almacen)) localStorage.setItem(k, v);
-      window.__LUMO__ = { ventana, version: "0.1.0" };
+      window.__LUMO__ = dirDatos ? { ventana, version: "0.1.0", dirDatos } : { ventana, version: "0.1.0" };
       const falso = { llamadas: [], mensajes: [], respuestas, demorados: {} };
       window.__falso = falso;
       falso.soltar = (comando) => {
@@ -105,6 +105,12 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, si
             postMessage(texto) {
               const m = JSON.parse(texto);
               falso.mensajes.push(m);
+              // "abrir" is answered like a command, under the name "abrir".
+              if (m.tipo === "abrir") {
+                const r = falso.respuestas.abrir ?? { ok: true, valor: null };
+                setTimeout(() => window.__lumoPuente.responder(m.id, r.ok, r.valor), 0);
+                return;
+              }
               if (m.tipo !== "invocar") return;
               falso.llamadas.push({ comando: m.comando, args: m.args });
               const r = falso.respuestas[m.comando] ?? { ok: true, valor: null };
@@ -116,7 +122,7 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, si
         },
       };
     },
-    { ventana, respuestas, almacen },
+    { ventana, respuestas, almacen, dirDatos },
   );
   await pagina.goto(`${ORIGEN}/`);
   const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
@@ -332,6 +338,63 @@ describe("página de configuración", () => {
     assert.equal(await pagina.evaluate(() => document.documentElement.classList.contains("sin-animaciones")), false);
     assert.equal(await pagina.getByRole("radio", { name: "Seguir en la bandeja" }).getAttribute("aria-checked"), "true");
     assert.equal(await pagina.getByRole("radio", { name: "Inicio" }).getAttribute("aria-checked"), "true");
+    await cerrar();
+  });
+
+  it("restablecer sigue aunque no se pueda guardar la configuración, apaga el inicio y dice qué falló", async () => {
+    const motivo = "Acceso denegado.";
+    const { pagina, llamadas, cerrar } = await abrirPagina({
+      respuestas: {
+        ...BASE,
+        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: false } },
+        config_guardar: { ok: false, valor: motivo },
+      },
+    });
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.getAttribute("aria-checked") === "true");
+    await pagina.getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("dialog").getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("alert").waitFor();
+    assert.equal(await pagina.getByRole("alert").textContent(), "No se pudo guardar la configuración: " + motivo);
+    assert.deepEqual((await llamadas("inicio_windows_configurar")).map((l) => l.args), [{ activo: false, minimizada: false }]);
+    assert.equal(await pagina.getByRole("switch", { name: "Abrir con Windows" }).getAttribute("aria-checked"), "false");
+    await cerrar();
+  });
+
+  it("restablecer con las dos cosas fallando las nombra a las dos", async () => {
+    const { pagina, cerrar } = await abrirPagina({
+      respuestas: {
+        ...BASE,
+        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true } },
+        config_guardar: { ok: false, valor: "Disco lleno." },
+        inicio_windows_configurar: { ok: false, valor: "Sin permiso." },
+      },
+    });
+    await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.getAttribute("aria-checked") === "true");
+    await pagina.getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("dialog").getByRole("button", { name: "Restablecer" }).click();
+    await pagina.getByRole("alert").waitFor();
+    assert.equal(
+      await pagina.getByRole("alert").textContent(),
+      "No se pudo guardar la configuración: Disco lleno. No se pudo cambiar el inicio con Windows: Sin permiso.",
+    );
+    assert.equal(await pagina.getByRole("switch", { name: "Abrir con Windows" }).getAttribute("aria-checked"), "true");
+    await cerrar();
+  });
+
+  it("abrir la carpeta de datos espera al host y muestra su falla", async () => {
+    const texto = "No existe /home/ana/.config/com.ombrevale.lumo.";
+    const { pagina, cerrar } = await abrirPagina({
+      respuestas: { ...BASE, abrir: { ok: false, valor: texto } },
+      dirDatos: "/home/ana/.config/com.ombrevale.lumo",
+    });
+    const fila = pagina.locator(".fila", { hasText: "Carpeta de datos" });
+    await fila.getByRole("button", { name: "Abrir" }).click();
+    await pagina.getByRole("alert").waitFor();
+    assert.equal(await pagina.getByRole("alert").textContent(), texto);
+    const abiertos = await pagina.evaluate(() => window.__falso.mensajes.filter((m) => m.tipo === "abrir"));
+    assert.deepEqual(abiertos.map((m) => m.destino), ["/home/ana/.config/com.ombrevale.lumo"]);
+    assert.equal(typeof abiertos[0].id, "number");
+    await fila.getByRole("button", { name: "Abrir" }).waitFor();
     await cerrar();
   });
 

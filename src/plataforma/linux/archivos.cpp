@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "plataforma/interno.hpp"
 
 namespace lumo::plataforma {
 namespace {
@@ -26,7 +27,42 @@ bool escribir_todo(int fd, std::string_view datos) {
   return true;
 }
 
+// The folder of a process's executable, from /proc/<pid>/exe (" (deleted)"
+// is what the kernel adds after an upgrade replaced the file).
+std::optional<std::filesystem::path> carpeta_de_ejecutable(const std::string& proc) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink(proc + "/exe", ec);
+  if (ec) return std::nullopt;
+  std::string texto = exe.string();
+  constexpr std::string_view BORRADO = " (deleted)";
+  if (texto.ends_with(BORRADO)) texto.resize(texto.size() - BORRADO.size());
+  return std::filesystem::path(texto).parent_path();
+}
+
 }  // namespace
+
+namespace interno {
+
+bool proceso_propio_vivo(unsigned long pid) {
+  if (pid == 0) return false;
+  if (pid == pid_propio()) return true;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (!std::filesystem::exists(proc, ec)) return false;
+  // A zombie has finished: its save can no longer complete.
+  if (auto stat = leer_archivo(proc + "/stat")) {
+    auto cierre = stat->rfind(')');
+    if (cierre != std::string::npos && cierre + 2 < stat->size() && (*stat)[cierre + 2] == 'Z') return false;
+  }
+  auto suya = carpeta_de_ejecutable(proc);
+  auto nuestra = carpeta_de_ejecutable("/proc/self");
+  // A process whose executable cannot be read is another user's: not ours.
+  return suya && nuestra && *suya == *nuestra;
+}
+
+}  // namespace interno
+
+unsigned long pid_propio() { return static_cast<unsigned long>(::getpid()); }
 
 std::string descripcion_error(int codigo) {
   char buf[256];
@@ -45,7 +81,7 @@ Resultado<void> escribir_atomico(const std::filesystem::path& destino, std::stri
     if (ec) return fallo(descripcion_error(ec));
   }
   auto temporal = destino;
-  temporal += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serie++);
+  temporal += ".tmp-" + std::to_string(pid_propio()) + "-" + std::to_string(serie++);
   int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fallo_errno(errno);
   int error = 0;

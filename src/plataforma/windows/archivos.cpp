@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "plataforma/interno.hpp"
 #include "plataforma/windows/utf16.hpp"
 
 namespace lumo::plataforma {
@@ -12,7 +13,40 @@ namespace {
 
 Fallo fallo_ultimo() { return fallo(descripcion_error(static_cast<int>(GetLastError()))); }
 
+// The folder of a process's executable; nothing when it cannot be asked.
+std::optional<std::filesystem::path> carpeta_de_ejecutable(HANDLE proceso) {
+  std::wstring ruta(32768, L'\0');
+  DWORD largo = static_cast<DWORD>(ruta.size());
+  if (!QueryFullProcessImageNameW(proceso, 0, ruta.data(), &largo)) return std::nullopt;
+  ruta.resize(largo);
+  return std::filesystem::path(ruta).parent_path();
+}
+
 }  // namespace
+
+namespace interno {
+
+bool proceso_propio_vivo(unsigned long pid) {
+  if (pid == 0) return false;
+  if (pid == pid_propio()) return true;
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // No such process, or one we may not even query: not one of ours.
+  if (!h) return false;
+  DWORD codigo = 0;
+  bool vivo = GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+  bool propio = false;
+  if (vivo) {
+    auto suya = carpeta_de_ejecutable(h);
+    auto nuestra = carpeta_de_ejecutable(GetCurrentProcess());
+    propio = suya && nuestra && *suya == *nuestra;
+  }
+  CloseHandle(h);
+  return propio;
+}
+
+}  // namespace interno
+
+unsigned long pid_propio() { return GetCurrentProcessId(); }
 
 std::string descripcion_error(int codigo) {
   wchar_t* buf = nullptr;
@@ -44,7 +78,7 @@ Resultado<void> escribir_atomico(const std::filesystem::path& destino, std::stri
     if (ec) return fallo(descripcion_error(ec));
   }
   auto temporal = destino;
-  temporal += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(serie++);
+  temporal += L".tmp-" + std::to_wstring(pid_propio()) + L"-" + std::to_wstring(serie++);
   HANDLE h = CreateFileW(temporal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return fallo_ultimo();
   DWORD error = 0;

@@ -71,6 +71,37 @@ TEST(Guiones, TodoTextoVaCodificadoComoJson) {
             R"(window.__LUMO__ = Object.freeze({"dirDatos":"/d","ventana":"main","version":"0.1.0"});)");
 }
 
+// What JSON.stringify writes for text with half an emoji: the message is
+// still read, the lone half as U+FFFD, so the invocation gets its answer.
+TEST(Mensaje, UnSustitutoSueltoSeLeeComoReemplazo) {
+  struct Caso {
+    const char* texto;
+    const char* nota;  // the "nota" member as read, UTF-8
+  };
+  const Caso casos[] = {
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"a\ud83db"}})", "a\xEF\xBF\xBD" "b"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\ude00"}})", "\xEF\xBF\xBD"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"fin\uD83D"}})", "fin\xEF\xBF\xBD"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\ude00\ud83d"}})", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\ud83d\ud83d\ude00"}})", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      // A whole pair, other escapes and an escaped backslash stay as they are.
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\ud83d\ude00 \u00f1 \n"}})", "\xF0\x9F\x98\x80 \xC3\xB1 \n"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\\ud83d"}})", "\\ud83d"},
+      {R"({"tipo":"invocar","id":3,"args":{"nota":"\\\ud83d"}})", "\\\xEF\xBF\xBD"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    Json m = mensaje_analizar(c.texto);
+    ASSERT_FALSE(m.is_discarded());
+    EXPECT_EQ(m["id"], 3);
+    EXPECT_EQ(m["args"]["nota"], c.nota);
+    EXPECT_NO_THROW(js_responder(m["id"], true, m["args"]));
+  }
+  // What is not JSON still is not (a cut escape too).
+  for (const char* malo : {"", "{", R"({"a":"\ud8"})", R"({"a":"\u"})", R"({"a":"x\"})"})
+    EXPECT_TRUE(mensaje_analizar(malo).is_discarded()) << malo;
+}
+
 TEST(Instancia, MensajeDeIdaYVuelta) {
   const std::vector<std::string> args = {"ombrevale-lumo", "--minimizada", "con \"comillas\"\n"};
   auto linea = instancia_mensaje(args, "/home/x");

@@ -11,7 +11,7 @@ type Mensaje =
   | { tipo: "emitir"; ventana: string; evento: string; payload: unknown }
   | { tipo: "escuchar"; evento: string }
   | { tipo: "ventana"; accion: AccionVentana }
-  | { tipo: "abrir"; destino: string }
+  | { tipo: "abrir"; id: number; destino: string }
   | { tipo: "salir" }
   | { tipo: "reiniciar" };
 
@@ -106,8 +106,17 @@ export async function emitir(ventana: string, evento: string, payload: unknown =
   if (!enviar({ tipo: "emitir", ventana, evento, payload })) throw new Error(SIN_APP);
 }
 
-export async function abrir(destino: string): Promise<void> {
-  if (!enviar({ tipo: "abrir", destino })) throw new Error(SIN_APP);
+// Resolves once the host opened it; rejects with the host's failure text
+// (a folder that is not there, no program to open it).
+export function abrir(destino: string): Promise<void> {
+  return new Promise<void>((ok, mal) => {
+    const id = proximoId++;
+    pendientes.set(id, { ok: () => ok(), mal });
+    if (!enviar({ tipo: "abrir", id, destino })) {
+      pendientes.delete(id);
+      mal(new Error(SIN_APP));
+    }
+  });
 }
 
 export async function salir(): Promise<void> {

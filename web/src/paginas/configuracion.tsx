@@ -146,14 +146,26 @@ export function Configuracion() {
       setPrefs(restablecerPreferencias());
       configTocada.current = true;
       setConfig({ ...CONFIG_POR_DEFECTO });
+      // Both halves run whatever the other did; the message names what failed.
+      const fallas: string[] = [];
       try {
         await comandos.configGuardar({ ...CONFIG_POR_DEFECTO });
       } catch (e) {
-        setMensaje({ texto: textoDeFallo(e), error: true });
-        return;
+        fallas.push("No se pudo guardar la configuración: " + textoDeFallo(e));
       }
-      if (inicio?.activo && !(await cambiarInicio(false, false))) return;
-      setMensaje({ texto: "Listo, las opciones volvieron a como venían.", error: false });
+      if (inicio?.activo) {
+        setCambiandoInicio(true);
+        try {
+          await comandos.inicioWindowsConfigurar(false, false);
+          setInicio({ ...INICIO_POR_DEFECTO });
+        } catch (e) {
+          fallas.push("No se pudo cambiar el inicio con Windows: " + textoDeFallo(e));
+        } finally {
+          setCambiandoInicio(false);
+        }
+      }
+      if (fallas.length) setMensaje({ texto: fallas.join(" "), error: true });
+      else setMensaje({ texto: "Listo, las opciones volvieron a como venían.", error: false });
     } finally {
       setRestableciendo(false);
     }

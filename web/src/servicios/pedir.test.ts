@@ -76,11 +76,33 @@ describe("pedido de comandos", () => {
     expect(vistos).toEqual([true]);
     await puente.emitir("superposicion", "superposicion-partida", { x: 1 });
     await puente.ventanaActual.minimizar();
-    await puente.abrir("https://ombrevale.com");
     expect(mensajes.slice(1)).toEqual([
       { tipo: "emitir", ventana: "superposicion", evento: "superposicion-partida", payload: { x: 1 } },
       { tipo: "ventana", accion: "minimizar" },
-      { tipo: "abrir", destino: "https://ombrevale.com" },
     ]);
+  });
+
+  it("abrir espera lo que contesta el host y rechaza con su falla", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { puente } = await cargar(ventana);
+    const responder = (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder;
+    let resuelto = false;
+    const bien = puente.abrir("https://ombrevale.com").then(() => (resuelto = true));
+    expect(mensajes).toEqual([{ tipo: "abrir", id: expect.any(Number), destino: "https://ombrevale.com" }]);
+    await Promise.resolve();
+    expect(resuelto).toBe(false); // not before the host acted
+    responder(mensajes[0].id as number, true, null);
+    await bien;
+    expect(resuelto).toBe(true);
+
+    const texto = "No existe /home/ana/.config/com.ombrevale.lumo.";
+    const mal = puente.abrir("/home/ana/.config/com.ombrevale.lumo");
+    responder(mensajes[1].id as number, false, texto);
+    await expect(mal).rejects.toBe(texto);
+  });
+
+  it("abrir fuera de la app falla con el texto claro", async () => {
+    const { puente } = await cargar({});
+    await expect(puente.abrir("https://ombrevale.com")).rejects.toThrow(puente.SIN_APP);
   });
 });

@@ -495,7 +495,7 @@ class HostGtk final : public Host, public Aplicacion {
     JSCValue* valor = webkit_javascript_result_get_js_value(res);
     if (!jsc_value_is_string(valor)) return;
     char* crudo = jsc_value_to_string(valor);
-    Json m = Json::parse(crudo ? crudo : "", nullptr, false);
+    Json m = mensaje_analizar(crudo ? crudo : "");
     g_free(crudo);
     if (!m.is_object() || !m.contains("tipo") || !m["tipo"].is_string()) return;
     const std::string tipo = m["tipo"].get<std::string>();
@@ -516,7 +516,13 @@ class HostGtk final : public Host, public Aplicacion {
     } else if (tipo == "ventana") {
       accion_ventana(etiqueta, texto("accion"));
     } else if (tipo == "abrir") {
-      (void)abrir_destino(texto("destino"), false);
+      // The page waits for the outcome: a folder that is not there, or no
+      // program to open it, is shown to the user.
+      auto r = abrir_destino(texto("destino"), false);
+      if (m.contains("id") && m["id"].is_number())
+        evaluar(*v, js_responder(m["id"], r.has_value(), r ? Json(nullptr) : Json(r.error())));
+      else if (!r)
+        g_warning("%s", r.error().c_str());
     } else if (tipo == "salir") {
       terminar(0);
     } else if (tipo == "reiniciar") {

@@ -11,6 +11,55 @@ namespace {
 
 std::string json(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// The value of the four hex digits after "\u" at `i`, or -1.
+long escape_u(std::string_view t, std::size_t i) {
+  if (i + 6 > t.size() || t[i] != '\\' || t[i + 1] != 'u') return -1;
+  long v = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const char c = t[k];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// "\uD83D\uDE00" stays; a high surrogate without its low half, or a low
+// one alone, becomes "\ufffd". Backslashes appear only inside strings in
+// JSON, and each escape is stepped over whole, so "\\ud800" (an escaped
+// backslash, then text) is left alone.
+std::string sin_sustitutos_sueltos(std::string_view t) {
+  std::string r;
+  r.reserve(t.size());
+  for (std::size_t i = 0; i < t.size();) {
+    if (t[i] != '\\' || i + 1 >= t.size()) {
+      r += t[i++];
+      continue;
+    }
+    const long v = escape_u(t, i);
+    if (v < 0) {
+      r.append(t.substr(i, 2));  // any other escape, whole
+      i += 2;
+      continue;
+    }
+    if (v >= 0xD800 && v <= 0xDBFF) {
+      const long baja = escape_u(t, i + 6);
+      if (baja >= 0xDC00 && baja <= 0xDFFF) {
+        r.append(t.substr(i, 12));
+        i += 12;
+        continue;
+      }
+      r += "\\ufffd";
+    } else if (v >= 0xDC00 && v <= 0xDFFF) {
+      r += "\\ufffd";
+    } else {
+      r.append(t.substr(i, 6));
+    }
+    i += 6;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::string js_inicio(std::string_view etiqueta, std::string_view version, std::string_view dir_datos) {
@@ -26,6 +75,10 @@ std::string js_responder(const Json& id, bool ok, const Json& valor) {
 std::string js_evento(std::string_view nombre, const Json& payload) {
   return "window.__lumoPuente && window.__lumoPuente.evento(" + json(std::string(nombre)) + ", " + json(payload) +
          ");";
+}
+
+Json mensaje_analizar(std::string_view texto) {
+  return Json::parse(sin_sustitutos_sueltos(texto), nullptr, false);
 }
 
 bool uri_propia(std::string_view uri) {

@@ -19,6 +19,12 @@ std::string js_inicio(std::string_view etiqueta, std::string_view version, std::
 std::string js_responder(const Json& id, bool ok, const Json& valor);
 std::string js_evento(std::string_view nombre, const Json& payload);
 
+// A message the page posted (JSON text) as a value; a discarded value when
+// it does not parse. JavaScript strings may hold a lone UTF-16 surrogate
+// (half of a pasted emoji); JSON.stringify writes it as "\udXXX", which the
+// JSON reader refuses, so such an escape is read as U+FFFD instead.
+Json mensaje_analizar(std::string_view texto);
+
 // True when `uri` is a page of the program's own scheme (lumo://app/...).
 bool uri_propia(std::string_view uri);
 
