@@ -1,7 +1,6 @@
 // The guardian's state file and watch list.
 #include "guardian/guardian.hpp"
 
-#include <condition_variable>
 #include <exception>
 
 #include "plataforma/archivos.hpp"
@@ -142,13 +141,8 @@ std::vector<std::string> claves_de_cambio(const Json& deshacer) {
   return t->claves_guardian(deshacer);
 }
 
-void hilo(const Dormir& dormir, const std::function<void()>& pasada) {
-  if (!dormir(PRIMERA_PASADA)) return;
-  for (;;) {
-    // A pass that throws is logged as a panic; the schedule goes on.
-    plataforma::proteger(pasada);
-    if (!dormir(ENTRE_PASADAS)) return;
-  }
+void hilo(const plataforma::Dormir& dormir, const std::function<void()>& pasada) {
+  plataforma::periodico_correr({PRIMERA_PASADA, ENTRE_PASADAS}, dormir, pasada);
 }
 
 }  // namespace lumo::guardian
@@ -238,7 +232,7 @@ Json guardian_resumen() {
   for (const auto& e : d.eventos)
     eventos.push_back({{"fecha", e.fecha}, {"clave", e.clave}, {"nombre", e.nombre}, {"accion", e.accion}});
   return {{"activo", d.activo},
-          {"repara", d.activo},
+          {"repara", guardian::REPARA},
           {"vigilados", std::move(vigilados)},
           {"eventos", std::move(eventos)},
           {"ultima", d.ultima ? Json(*d.ultima) : Json(nullptr)},
@@ -253,16 +247,8 @@ void guardian_arrancar() {
   plataforma::hilo_lanzar("guardian", [] {
     // Nothing wakes the thread early: switching the guardian on or off takes
     // effect at its next scheduled wake-up.
-    std::mutex m;
-    std::condition_variable cv;
     guardian::hilo(
-        [&](std::chrono::seconds s) {
-          std::unique_lock<std::mutex> l(m);
-          const auto fin = std::chrono::steady_clock::now() + s;
-          while (cv.wait_until(l, fin) != std::cv_status::timeout) {
-          }
-          return true;
-        },
+        plataforma::dormir_real(),
         [] {
           // The one-time adoption of history changes and the check-and-repair
           // pass are not part of this build: nothing is read back or

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/periodico.hpp"
 #include "plataforma/resultado.hpp"
 #include "plataforma/tareas.hpp"
 
@@ -70,12 +71,14 @@ std::string_view tipo_de_clave(std::string_view clave);
 // `deshacer` value (empty for kinds the guardian does not watch).
 std::vector<std::string> claves_de_cambio(const Json& deshacer);
 
-// How the guardian thread sleeps: answers false when it must stop (tests).
-using Dormir = std::function<bool(std::chrono::seconds)>;
 // The thread's schedule: `pasada` runs after a first sleep of 120 s, then
 // after every sleep of 1800 s, until `dormir` answers false. A pass that
 // throws is reported as a panic and the next one still runs.
-void hilo(const Dormir& dormir, const std::function<void()>& pasada);
+void hilo(const plataforma::Dormir& dormir, const std::function<void()>& pasada);
+
+// Whether the passes re-apply what they find reverted (rather than only
+// report it): they always do.
+inline constexpr bool REPARA = true;
 
 inline constexpr std::chrono::seconds PRIMERA_PASADA{120};
 inline constexpr std::chrono::seconds ENTRE_PASADAS{1800};

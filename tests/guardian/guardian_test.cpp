@@ -292,7 +292,9 @@ TEST_F(Guardian, EstadoRespondeLaListaDelArchivo) {
   EXPECT_TRUE(v["desde"].is_number_unsigned());
 }
 
-TEST_F(Guardian, ReparaSigueAlInterruptorDelArchivo) {
+// The passes always repair: switching the periodic pass off does not turn
+// a check into a report-only one.
+TEST_F(Guardian, ReparaNoDependeDelInterruptor) {
   for (bool activo : {false, true}) {
     SCOPED_TRACE(activo);
     lumo::guardian::Datos d;
@@ -302,7 +304,7 @@ TEST_F(Guardian, ReparaSigueAlInterruptorDelArchivo) {
     auto r = lumo::tareas::esperar(lumo::guardian_estado());
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ((*r)["activo"], activo);
-    EXPECT_EQ((*r)["repara"], activo);
+    EXPECT_EQ((*r)["repara"], true);
     EXPECT_EQ((*r)["reparados"], 4);
   }
 }
@@ -310,13 +312,15 @@ TEST_F(Guardian, ReparaSigueAlInterruptorDelArchivo) {
 // The schedule as the passes see it: an injected sleep keeps a clock, and
 // each pass writes down the time it ran at.
 TEST(GuardianHilo, LasPasadasCorrenALos120YLuegoCada1800) {
+  using std::chrono::milliseconds;
   using std::chrono::seconds;
   seconds reloj{0};
   std::vector<std::string> sucesos;
   int pasadas = 0;
   lumo::guardian::hilo(
-      [&](seconds s) {
+      [&](milliseconds d) {
         if (reloj >= seconds(120 + 3 * 1800)) return false;  // stop after the fourth pass
+        const auto s = std::chrono::duration_cast<seconds>(d);
         reloj += s;
         sucesos.push_back("dormir " + std::to_string(s.count()));
         return true;
@@ -332,7 +336,7 @@ TEST(GuardianHilo, LasPasadasCorrenALos120YLuegoCada1800) {
 
 TEST(GuardianHilo, UnaParadaDuranteLaPrimeraEsperaNoCorreNingunaPasada) {
   int pasadas = 0;
-  lumo::guardian::hilo([](std::chrono::seconds) { return false; }, [&] { ++pasadas; });
+  lumo::guardian::hilo([](std::chrono::milliseconds) { return false; }, [&] { ++pasadas; });
   EXPECT_EQ(pasadas, 0);
 }
 
