@@ -79,10 +79,11 @@ medir() {
     return 1
   fi
   sleep "$ASENTAR"
-  local h p wh=0 wp=0 w
+  local h p wh=0 wp=0 w wn=""
   h=$(hilos "$pid"); p=$(pss_kb "$pid")
   for w in $(hijos_webkit "$pid"); do
     wh=$((wh + $(hilos "$w"))); wp=$((wp + $(pss_kb "$w")))
+    wn+="$(cat "/proc/$w/comm" 2>/dev/null) "
   done
   if [ "${BENCH_NOMBRES:-}" = "1" ]; then
     echo "  hilos de $nombre:" $(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{printf "%s×%s ", $2, $1}')
@@ -91,7 +92,8 @@ medir() {
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  printf '%-10s %6d ms  host: %3d hilos %7d kB PSS   web: %3d hilos %7d kB PSS\n' "$nombre" "$t" "$h" "$p" "$wh" "$wp"
+  printf '%-10s %6d ms  host: %3d hilos %7d kB PSS   web: %3d hilos %7d kB PSS  (%s)\n' \
+    "$nombre" "$t" "$h" "$p" "$wh" "$wp" "${wn% }"
   echo "$nombre $t $h $p $wh $wp" >>"$TMP/datos"
 }
 
