@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up cost of the program against a bare GTK 3 + WebKitGTK 4.1 window
-# that loads the same built page, both under one Xvfb and one session bus, a
-# few times each, in turns. Builds nothing but the small bare window
+# that loads the same built page (served under the same lumo://app/ scheme),
+# both under one Xvfb and one session bus, a few times each, in turns. Builds nothing but the small bare window
 # (bench/ventana_simple.c, into build/bench/): the program and the web folder
 # come from a finished `cmake --build --preset linux`.
 #
@@ -98,10 +98,10 @@ medir() {
 }
 
 echo "Programa: $PROGRAMA"
-echo "Base: ventana GTK + WebKitGTK con file://$WEB"
+echo "Base: ventana GTK + WebKitGTK que sirve $(dirname "$WEB") como lumo://app/"
 echo "$VECES corridas de cada una; muestra a los ${ASENTAR} s de aparecer la ventana."
 for i in $(seq 1 "$VECES"); do
-  medir simple "$SIMPLE" "file://$WEB"
+  medir simple "$SIMPLE" "$(dirname "$WEB")" index.html
   medir programa "$PROGRAMA"
 done
 
