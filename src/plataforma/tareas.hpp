@@ -1,8 +1,13 @@
-// The asynchronous runtime: an Asio io_context on worker threads (the tasks)
-// and a thread pool for blocking jobs (every PowerShell run, scans).
+// The asynchronous runtime: an Asio io_context on two worker threads (the
+// tasks) and a pool for blocking jobs (every PowerShell run, scans) whose
+// threads start as work comes and end when they have been idle a while.
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <type_traits>
@@ -20,9 +25,56 @@ namespace lumo::tareas {
 template <class T>
 using Tarea = asio::awaitable<T>;
 
-// Started on first use; lives for the process.
+// A pool for blocking jobs. A job goes to an idle thread when there is one;
+// otherwise a new thread starts for it, up to `maximo` threads; past that the
+// job waits its turn (first come, first served): no job is ever refused. A
+// thread that finds no job for `espera_ociosa` ends, so an idle program keeps
+// none. Jobs come through its executor (asio::co_spawn, asio::post).
+class PoolBloqueante : public asio::execution_context {
+ public:
+  class executor_type {
+   public:
+    explicit executor_type(PoolBloqueante& p) noexcept : pool_(&p) {}
+    PoolBloqueante& query(asio::execution::context_t) const noexcept { return *pool_; }
+    static constexpr asio::execution::blocking_t query(asio::execution::blocking_t) noexcept {
+      return asio::execution::blocking.never;
+    }
+    executor_type require(asio::execution::blocking_t::never_t) const noexcept { return *this; }
+    template <class F>
+    void execute(F&& f) const {
+      pool_->encolar(std::move_only_function<void()>(std::forward<F>(f)));
+    }
+    friend bool operator==(const executor_type& a, const executor_type& b) noexcept { return a.pool_ == b.pool_; }
+    friend bool operator!=(const executor_type& a, const executor_type& b) noexcept { return a.pool_ != b.pool_; }
+
+   private:
+    PoolBloqueante* pool_;
+  };
+
+  // `nombre` names the threads ("<nombre>-1", "<nombre>-2", ...).
+  PoolBloqueante(std::string nombre, unsigned maximo, std::chrono::milliseconds espera_ociosa);
+  // Lets the threads finish every job already queued, then waits for them.
+  ~PoolBloqueante();
+  PoolBloqueante(const PoolBloqueante&) = delete;
+  PoolBloqueante& operator=(const PoolBloqueante&) = delete;
+
+  executor_type get_executor() noexcept { return executor_type(*this); }
+
+  // Threads alive now, those waiting for a job, and jobs not yet started.
+  unsigned hilos() const;
+  unsigned ociosos() const;
+  std::size_t pendientes() const;
+
+ private:
+  struct Estado;
+  void encolar(std::move_only_function<void()> trabajo);
+  static void trabajar(std::shared_ptr<Estado> e);
+  std::shared_ptr<Estado> estado_;
+};
+
+// Started on first use; live for the process.
 asio::io_context& contexto();
-asio::thread_pool& pool_bloqueante();
+PoolBloqueante& pool_bloqueante();
 
 // Text of a blocking job that failed (it threw).
 std::string texto_fallo_trabajo(std::exception_ptr e);
