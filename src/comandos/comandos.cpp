@@ -4,8 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "comandos/enlaces.hpp"
-#include "comandos/tabla.hpp"
+#include "comandos/enlace.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/tareas.hpp"
 

@@ -8,7 +8,7 @@
 #include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
 #include "sistema/varios.hpp"
-#include "comandos/enlaces.hpp"
+#include "comandos/enlace.hpp"
 #include "comandos/tabla.hpp"
 #include "entorno_temporal.hpp"
 #include "host_grabador.hpp"

@@ -1,0 +1,3 @@
+// The function that answers historial_listar in the command table.
+#pragma once
+#include "historial/historial.hpp"

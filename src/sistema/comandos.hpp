@@ -1,0 +1,5 @@
+// The functions that answer the small system commands of the command table.
+#pragma once
+#include "sistema/inicio_windows.hpp"
+#include "sistema/sistema.hpp"
+#include "sistema/varios.hpp"
