@@ -22,7 +22,7 @@ export default defineConfig({
     },
   },
   test: {
-    include: ["src/**/*.test.ts", "herramientas/**/*.test.ts"],
+    include: ["src/**/*.test.{ts,tsx}", "herramientas/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

@@ -5,37 +5,16 @@ import { abrir } from "../confianza";
 import { Eleccion, Fila, Interruptor, LineaMensaje, Panel, type Mensaje } from "../componentes/controles";
 import { usePreguntar } from "../componentes/dialogo";
 import { leerPreferencias, escribirPreferencias, restablecerPreferencias, type Preferencias } from "../preferencias";
-import { comandos, textoDeFallo } from "../servicios/comandos";
+import { comandos, textoDeFallo, type ConfigApp, type EstadoInicioWindows } from "../servicios/comandos";
 
-export interface ConfigApp {
-  cerrarABandeja: boolean;
-  [otro: string]: unknown;
-}
-export interface EstadoInicio {
-  activo: boolean;
-  minimizada: boolean;
-}
+type EstadoInicio = Pick<EstadoInicioWindows, "activo" | "minimizada">;
 
+// A failed read, or an answer of another shape, leaves the defaults.
 export const CONFIG_POR_DEFECTO: ConfigApp = { cerrarABandeja: true };
 export const INICIO_POR_DEFECTO: EstadoInicio = { activo: false, minimizada: false };
 
 export const SITIO_WEB = "https://ombrevale.com";
 export const DISCORD = "https://discord.gg/ombrevale";
-
-function esObjeto(v: unknown): v is Record<string, unknown> {
-  return typeof v === "object" && v !== null && !Array.isArray(v);
-}
-
-// An answer of an unexpected shape counts as a failed read: defaults.
-export function comoConfig(v: unknown): ConfigApp {
-  if (!esObjeto(v) || typeof v.cerrarABandeja !== "boolean") return { ...CONFIG_POR_DEFECTO };
-  return { ...v, cerrarABandeja: v.cerrarABandeja };
-}
-
-export function comoEstadoInicio(v: unknown): EstadoInicio {
-  if (!esObjeto(v) || typeof v.activo !== "boolean" || typeof v.minimizada !== "boolean") return { ...INICIO_POR_DEFECTO };
-  return { activo: v.activo, minimizada: v.minimizada };
-}
 
 function version(): string {
   const v = window.__LUMO__?.version;
@@ -61,11 +40,11 @@ export function Configuracion() {
     let vigente = true;
     comandos
       .configLeer()
-      .then((v) => vigente && !configTocada.current && setConfig(comoConfig(v)))
+      .then((v) => vigente && !configTocada.current && setConfig(v))
       .catch(() => vigente && !configTocada.current && setConfig({ ...CONFIG_POR_DEFECTO }));
     comandos
       .inicioWindowsEstado()
-      .then((v) => vigente && setInicio(comoEstadoInicio(v)))
+      .then((v) => vigente && setInicio({ activo: v.activo, minimizada: v.minimizada }))
       .catch(() => vigente && setInicio({ ...INICIO_POR_DEFECTO }));
     return () => {
       vigente = false;

@@ -28,8 +28,8 @@ describe("pedido de comandos", () => {
     const { comandos } = await cargar(ventana);
     const p = comandos.inicioWindowsConfigurar(true, false);
     expect(mensajes).toEqual([{ tipo: "invocar", id: expect.any(Number), comando: "inicio_windows_configurar", args: { activo: true, minimizada: false } }]);
-    (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder(mensajes[0].id as number, true, null);
-    await expect(p).resolves.toBeNull();
+    (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder(mensajes[0].id as number, true, { ok: true });
+    await expect(p).resolves.toEqual({ ok: true });
   });
 
   it("una falla del comando llega con su texto sin cambios", async () => {
@@ -55,6 +55,17 @@ describe("pedido de comandos", () => {
     responder(mensajes[0].id as number, true, "repetida: se ignora");
     await expect(a).resolves.toEqual({ cerrarABandeja: true });
     await expect(b).resolves.toBe(false);
+  });
+
+  it("una respuesta de otra forma falla con un texto que nombra el comando y el miembro", async () => {
+    const { mensajes, ventana } = ventanaConHost();
+    const { comandos, RespuestaInesperada, FalloComando } = await cargar(ventana);
+    const p = comandos.inicioWindowsEstado();
+    (ventana.__lumoPuente as { responder: (i: number, ok: boolean, v: unknown) => void }).responder(mensajes[0].id as number, true, { activo: "sí", minimizada: false, exe: "" });
+    const e = await p.catch((x: unknown) => x);
+    expect(e).toBeInstanceOf(RespuestaInesperada);
+    expect(e).toBeInstanceOf(FalloComando);
+    expect(String(e)).toBe('La app contestó algo inesperado a inicio_windows_estado: la respuesta.activo debía ser true o false y es el texto "sí".');
   });
 
   it("fuera de la app el pedido falla con un texto claro", async () => {

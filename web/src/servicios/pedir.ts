@@ -1,33 +1,16 @@
 // The one place that invokes backend commands. A failure rejects with a
 // FalloComando whose message (and text form) is the command's text unchanged.
 import { invocar } from "../confianza/puente";
+import { FalloComando, textoDeFallo } from "./fallo";
 
-export class FalloComando extends Error {
-  constructor(texto: string) {
-    super(texto);
-    this.name = "FalloComando";
-  }
-  override toString(): string {
-    return this.message;
-  }
-}
+export { FalloComando, textoDeFallo };
 
-export function textoDeFallo(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === "string") return e;
-  try {
-    return JSON.stringify(e);
-  } catch {
-    return String(e);
-  }
-}
-
-type Invocar = <T>(comando: string, args: Record<string, unknown>) => Promise<T>;
+type Invocar = (comando: string, args: Record<string, unknown>) => Promise<unknown>;
 
 export function crearPedir(invocarCon: Invocar) {
-  return async function pedir<T>(comando: string, args: Record<string, unknown>): Promise<T> {
+  return async function pedir(comando: string, args: Record<string, unknown>): Promise<unknown> {
     try {
-      return await invocarCon<T>(comando, args);
+      return await invocarCon(comando, args);
     } catch (e) {
       throw e instanceof FalloComando ? e : new FalloComando(textoDeFallo(e));
     }
