@@ -131,7 +131,8 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, si
 
 const BASE = {
   config_leer: { ok: true, valor: { cerrarABandeja: true } },
-  inicio_windows_estado: { ok: true, valor: { activo: false, minimizada: false } },
+  inicio_windows_estado: { ok: true, valor: { activo: false, minimizada: false, exe: "" } },
+  inicio_windows_configurar: { ok: true, valor: { ok: true } },
 };
 
 describe("arranque", () => {
@@ -399,7 +400,7 @@ describe("página de configuración", () => {
   });
 
   it("restablecer con el inicio con Windows prendido lo apaga", async () => {
-    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true } } } });
+    const { pagina, llamadas, cerrar } = await abrirPagina({ respuestas: { ...BASE, inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true, exe: "C:\\Lumo\\lumo.exe" } } } });
     await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir con Windows"]')?.getAttribute("aria-checked") === "true");
     await pagina.getByRole("button", { name: "Restablecer" }).click();
     await pagina.getByRole("dialog").getByRole("button", { name: "Restablecer" }).click();
