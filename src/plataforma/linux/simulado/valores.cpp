@@ -101,11 +101,13 @@ Json ps_lista(const Json& v) {
 Json ps_bytes(const Json& v) {
   Json bytes = Json::array();
   // @($null) is one $null, which [byte] makes 0.
-  for (const Json& x : v.is_null() ? Json::array({nullptr}) : ps_lista(v)) {
-    if (x.is_object() || x.is_array())
-      throw Error("No se puede convertir el valor \"" + ps_texto(x) + "\" de tipo \"" +
-                  (x.is_array() ? "System.Object[]" : "System.Management.Automation.PSCustomObject") +
+  for (Json x : v.is_null() ? Json::array({nullptr}) : ps_lista(v)) {
+    while (x.is_array() && x.size() == 1) x = Json(x[0]);  // [byte]@(7) is 7
+    if (x.is_object() || x.is_array()) {
+      const char* tipo = x.is_array() ? "System.Object[]" : "System.Management.Automation.PSCustomObject";
+      throw Error(std::string("No se puede convertir el valor \"") + tipo + "\" de tipo \"" + tipo +
                   "\" al tipo \"System.Byte\".");
+    }
     const double d = a_numero(x, "System.Byte");
     if (d < 0 || d > 255)
       throw no_convierte(x, "System.Byte", "El valor era demasiado grande o demasiado pequeño para un byte sin signo.");
