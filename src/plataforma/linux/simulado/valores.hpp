@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/json.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::sim {
@@ -17,13 +18,9 @@ struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The member `clave` of an object, or null (also when `o` is not an object).
-inline const Json& miembro(const Json& o, const char* clave) {
-  static const Json nulo = nullptr;
-  if (!o.is_object()) return nulo;
-  auto it = o.find(clave);
-  return it == o.end() ? nulo : *it;
-}
+// The member `clave` of an object, or null: the tree's reader, by the name
+// the handlers use.
+inline const Json& miembro(const Json& o, std::string_view clave) { return json_miembro(o, clave); }
 
 // [bool]$v: $null, $false, 0, "" and @() are false; a one-element array is
 // its element's truth; objects are true.
