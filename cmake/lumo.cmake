@@ -39,6 +39,8 @@ function(lumo_incrustar_scripts objetivo modulo carpeta)
   add_dependencies(${objetivo} ${objetivo}_scripts)
   target_include_directories(${objetivo} PUBLIC ${CMAKE_BINARY_DIR}/generated)
   target_sources(${objetivo} PRIVATE ${salida})
+  # For the simulator's list of embedded scripts.
+  set_property(GLOBAL APPEND PROPERTY LUMO_SCRIPTS_INCRUSTADOS "${modulo}|${carpeta}|${objetivo}")
 endfunction()
 
 # The folder where the PowerShell runner records every text it sends during

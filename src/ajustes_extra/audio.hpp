@@ -4,16 +4,14 @@
 #pragma once
 #include <string_view>
 
+#include "ajustes_extra/audio_valores.hpp"
 #include "plataforma/resultado.hpp"
 #include "plataforma/tareas.hpp"
 
 namespace lumo {
 
-inline constexpr std::string_view AUDIO_RAIZ = "HKLM:\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\MMDevices\\Audio\\";
-inline constexpr std::string_view AUDIO_VALOR = "{1da5d803-d492-4edd-8c23-e0c0ffee7f0e},5";
 inline constexpr std::string_view TEXTO_AUDIO_DISPOSITIVO = "Dispositivo de audio inválido.";
 inline constexpr std::string_view TEXTO_AUDIO_ID = "Identificador de audio inválido.";
-inline constexpr std::string_view TEXTO_AUDIO_FORMATO = "El controlador usa un formato de efectos no reconocido.";
 
 // The list of active endpoints with configurable effects:
 // [{id: "Render/{guid}", nombre, flujo, estado}] where `estado` is the

@@ -1,4 +1,5 @@
 #include "ajustes_extra/suspension.hpp"
+#include "ajustes_extra/suspension_valores.hpp"
 
 #include <string>
 
@@ -19,17 +20,7 @@ bool entero_o_nulo(const Json& p, const char* clave) {
 
 }  // namespace
 
-Json ajustes_suspension_specs() {
-  constexpr std::string_view POWER = "HKLM:\\SYSTEM\\CurrentControlSet\\Control\\Power";
-  return Json::array({
-      {{"ruta", POWER}, {"nombre", "HibernateEnabled"}},
-      {{"ruta", POWER}, {"nombre", "HiberFileType"}},
-      {{"ruta", POWER}, {"nombre", "HiberFileSizePercent"}},
-      {{"ruta", "HKLM:\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Power"}, {"nombre", "HiberbootEnabled"}},
-      {{"ruta", "HKLM:\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FlyoutMenuSettings"},
-       {"nombre", "ShowSleepOption"}},
-  });
-}
+Json ajustes_suspension_specs() { return suspension_specs_json(); }
 
 Resultado<Json> ajustes_suspension_estado() {
   return ps_ejecutar(ps_con_registro(scripts::ajustes_extra::suspension_estado));

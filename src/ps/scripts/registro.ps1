@@ -19,6 +19,15 @@ function Escribir($s, $v) {
     $k = Get-Item -LiteralPath $s.ruta
     $dato = $v.valor
     if ($v.tipo -eq 'DWord') { $dato = [int]$v.valor }
+    # Undo data comes back from ConvertFrom-Json as Object[], which SetValue
+    # refuses for these two kinds: give it the arrays the kinds take.
+    if ($v.tipo -eq 'Binary') { $dato = [byte[]]@($v.valor) }
+    if ($v.tipo -eq 'MultiString') {
+      foreach ($x in @($v.valor)) {
+        if (-not ($x -is [string])) { throw 'Un valor MultiString solo puede tener textos.' }
+      }
+      $dato = [string[]]@($v.valor)
+    }
     $h = $k.OpenSubKey('', $true)
     try { $h.SetValue([string]$s.nombre, $dato, [Microsoft.Win32.RegistryValueKind]$v.tipo) }
     finally { $h.Dispose() }
