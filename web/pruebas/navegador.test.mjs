@@ -347,7 +347,7 @@ describe("página de configuración", () => {
     const { pagina, llamadas, cerrar } = await abrirPagina({
       respuestas: {
         ...BASE,
-        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: false } },
+        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: false, exe: "C:\\Lumo\\lumo.exe" } },
         config_guardar: { ok: false, valor: motivo },
       },
     });
@@ -365,7 +365,7 @@ describe("página de configuración", () => {
     const { pagina, cerrar } = await abrirPagina({
       respuestas: {
         ...BASE,
-        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true } },
+        inicio_windows_estado: { ok: true, valor: { activo: true, minimizada: true, exe: "C:\\Lumo\\lumo.exe" } },
         config_guardar: { ok: false, valor: "Disco lleno." },
         inicio_windows_configurar: { ok: false, valor: "Sin permiso." },
       },
