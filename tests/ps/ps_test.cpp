@@ -240,7 +240,10 @@ TEST_F(Ps, LasCorridasColgadasNoDemoranALasSanas) {
   constexpr int COLGADAS = 40;
   constexpr auto PLAZO = 4s;
 #endif
-  plataforma::entorno_poner("LUMO_FALSO", "colgado");
+  // Set once before any run starts: changing the environment while other
+  // threads start processes from it is a data race.
+  plataforma::entorno_poner("LUMO_FALSO", "segun_texto");
+  plataforma::entorno_poner("LUMO_FALSO_RESPUESTA", "{\"sana\":true}");
   std::atomic<int> terminadas{0};
   std::vector<std::string> fallos(COLGADAS);
   auto inicio = Reloj::now();
@@ -252,8 +255,6 @@ TEST_F(Ps, LasCorridasColgadasNoDemoranALasSanas) {
     }(terminadas, fallos[static_cast<std::size_t>(i)], PLAZO));
   std::this_thread::sleep_for(200ms);  // let them start
 
-  // The fake answers what LUMO_FALSO says when it starts: now a healthy one.
-  responder("{\"sana\":true}");
   auto sano = Reloj::now();
   auto r = tareas::esperar(ps_ejecutar_async("'x'"));
   double tardo = segundos_desde(sano);

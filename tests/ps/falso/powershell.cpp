@@ -8,6 +8,9 @@
 //   colgado: reads its input, then never answers (sleeps two minutes)
 //   nieto: starts a copy of itself in "colgado" mode that inherits both
 //        outputs, then hangs as well: only ending the whole tree closes them
+//   segun_texto: hangs like "colgado" when the text sent calls Start-Sleep,
+//        else answers like "literal" (hung and healthy runs side by side
+//        without changing the environment while runs read it)
 // With LUMO_FALSO_CUENTA set, every run appends one "x" to that file.
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +112,14 @@ int main(int argc, char** argv) {
     std::cerr << bloque << std::flush;
     std::string entrada = leer_entrada();
     std::cout << "\n{\"leidos\":" << entrada.size() << "}\n";
+    return 0;
+  }
+  if (modo == "segun_texto") {
+    if (leer_entrada().find("Start-Sleep") != std::string::npos) {
+      std::this_thread::sleep_for(std::chrono::minutes(2));
+      return 0;
+    }
+    std::cout << decodificar(variable("LUMO_FALSO_RESPUESTA"));
     return 0;
   }
   if (modo == "colgado" || modo == "nieto") {
