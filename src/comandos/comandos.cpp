@@ -28,13 +28,7 @@ const Enlace* buscar(std::string_view nombre) {
 // What escapes a command is a fault of ours: it is reported as a panic and
 // the page still gets an answer instead of waiting forever.
 Resultado<Json> fallo_interno(const std::string& comando, std::exception_ptr e) {
-  std::string que = "excepción desconocida";
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    que = x.what();
-  } catch (...) {
-  }
+  const std::string que = plataforma::texto_excepcion(e);
   plataforma::panico_informar("comando " + comando + ": " + que);
   return fallo("Falló el comando " + comando + " por un error interno: " + que);
 }

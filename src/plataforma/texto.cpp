@@ -40,21 +40,57 @@ bool utf8_valido(std::string_view texto) {
   return true;
 }
 
-std::string utf8_reparar(std::string_view texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (std::size_t i = 0; i < texto.size();) {
-    std::size_t n = secuencia(texto, i);
-    if (n == 0) {
-      r += "\xEF\xBF\xBD";
+// One U+FFFD per maximal invalid subpart, as the Unicode standard recommends.
+std::string utf8_reparar(std::string_view b) {
+  std::string s;
+  s.reserve(b.size());
+  constexpr std::string_view REEMPLAZO = "\xEF\xBF\xBD";
+  std::size_t i = 0;
+  while (i < b.size()) {
+    auto c = static_cast<unsigned char>(b[i]);
+    if (c < 0x80) {
+      s += static_cast<char>(c);
       ++i;
-    } else {
-      r.append(texto.substr(i, n));
-      i += n;
+      continue;
     }
+    int largo = 0;
+    unsigned char min2 = 0x80, max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) largo = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      largo = 3;
+      if (c == 0xE0) min2 = 0xA0;
+      if (c == 0xED) max2 = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      largo = 4;
+      if (c == 0xF0) min2 = 0x90;
+      if (c == 0xF4) max2 = 0x8F;
+    }
+    if (largo == 0) {
+      s += REEMPLAZO;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool valida = true;
+    for (int k = 1; k < largo; ++k, ++j) {
+      if (j >= b.size()) {
+        valida = false;
+        break;
+      }
+      auto d = static_cast<unsigned char>(b[j]);
+      unsigned char lo = k == 1 ? min2 : 0x80, hi = k == 1 ? max2 : 0xBF;
+      if (d < lo || d > hi) {
+        valida = false;
+        break;
+      }
+    }
+    if (valida) s.append(b.substr(i, static_cast<std::size_t>(largo)));
+    else s += REEMPLAZO;
+    i = j;
   }
-  return r;
+  return s;
 }
+
 
 std::size_t utf8_largo(std::string_view texto) {
   std::size_t n = 0;

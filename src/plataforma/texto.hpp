@@ -9,7 +9,8 @@ namespace lumo::plataforma {
 
 // Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool utf8_valido(std::string_view texto);
-// The text with every invalid sequence replaced by U+FFFD.
+// The text with every invalid sequence replaced by U+FFFD, one per maximal
+// invalid subpart (what the Unicode standard recommends and browsers do).
 std::string utf8_reparar(std::string_view texto);
 // Number of Unicode scalar values of well-formed UTF-8.
 std::size_t utf8_largo(std::string_view texto);

@@ -1,6 +1,8 @@
 // The PowerShell runner.
 #include "ps/ps.hpp"
 
+#include "plataforma/texto.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -31,66 +33,6 @@ constexpr std::string_view LECTOR =
 // answers more than a few levels.
 constexpr int MAX_ANIDAMIENTO = 256;
 
-// UTF-8 with every invalid sequence replaced by U+FFFD (one per maximal
-// invalid subpart, as the Unicode standard recommends).
-std::string utf8_saneado(std::string_view b) {
-  std::string s;
-  s.reserve(b.size());
-  constexpr std::string_view REEMPLAZO = "\xEF\xBF\xBD";
-  std::size_t i = 0;
-  while (i < b.size()) {
-    auto c = static_cast<unsigned char>(b[i]);
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int largo = 0;
-    unsigned char min2 = 0x80, max2 = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) largo = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      largo = 3;
-      if (c == 0xE0) min2 = 0xA0;
-      if (c == 0xED) max2 = 0x9F;  // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      largo = 4;
-      if (c == 0xF0) min2 = 0x90;
-      if (c == 0xF4) max2 = 0x8F;
-    }
-    if (largo == 0) {
-      s += REEMPLAZO;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool valida = true;
-    for (int k = 1; k < largo; ++k, ++j) {
-      if (j >= b.size()) {
-        valida = false;
-        break;
-      }
-      auto d = static_cast<unsigned char>(b[j]);
-      unsigned char lo = k == 1 ? min2 : 0x80, hi = k == 1 ? max2 : 0xBF;
-      if (d < lo || d > hi) {
-        valida = false;
-        break;
-      }
-    }
-    if (valida) s.append(b.substr(i, static_cast<std::size_t>(largo)));
-    else s += REEMPLAZO;
-    i = j;
-  }
-  return s;
-}
-
-bool es_blanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view recortar(std::string_view s) {
-  while (!s.empty() && es_blanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && es_blanco(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Nesting depth of a JSON text, not counting brackets inside strings.
 int anidamiento(std::string_view t) {
   int nivel = 0, maximo = 0;
@@ -108,10 +50,10 @@ int anidamiento(std::string_view t) {
 }
 
 Resultado<Json> interpretar(std::string_view bytes) {
-  std::string texto = utf8_saneado(bytes);
+  std::string texto = plataforma::utf8_reparar(bytes);
   auto inicio = texto.find_first_of("[{");
   if (inicio == std::string::npos) return fallo("Windows no devolvió respuesta.");
-  std::string_view json = recortar(std::string_view(texto).substr(inicio));
+  std::string_view json = plataforma::recortar(std::string_view(texto).substr(inicio));
   if (anidamiento(json) > MAX_ANIDAMIENTO)
     return fallo("Respuesta inesperada de Windows: la respuesta tiene más de " + std::to_string(MAX_ANIDAMIENTO) +
                  " niveles de anidamiento.");

@@ -209,7 +209,8 @@ TEST(Texto, Utf8) {
       {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
       {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong "/"
       {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xE2\x8F", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},            // cut sequence
+      {"\xE2\x8F", false, "\xEF\xBF\xBD"},                        // cut sequence: one maximal subpart
+      {"\xE2\x8F" "a\xF0\x9F", false, "\xEF\xBF\xBD" "a\xEF\xBF\xBD"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(plataforma::utf8_valido(c.texto), c.valido) << c.texto;
