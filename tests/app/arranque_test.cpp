@@ -53,7 +53,7 @@ TEST_P(Arranque, RegistroBandejaVentanaYFondoEnOrden) {
   HostGrabador h(GetParam().args);
   ASSERT_TRUE(app_preparar(h, grabadoras(h)));
   std::vector<std::string> esperado = {"registro", "carpetas", "bandeja principal"};
-  if (GetParam().muestra) esperado.insert(esperado.end(), {"mostrar main", "restaurar main", "enfocar main"});
+  if (GetParam().muestra) esperado.insert(esperado.end(), {"existe main", "mostrar main", "restaurar main", "enfocar main"});
   esperado.insert(esperado.end(), FONDO.begin(), FONDO.end());
   EXPECT_EQ(h.llamadas(), esperado);
 }

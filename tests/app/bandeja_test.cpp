@@ -13,7 +13,7 @@ namespace {
 using plataforma::EventoBandeja;
 using prueba::HostGrabador;
 
-const std::vector<std::string> MOSTRAR = {"mostrar main", "restaurar main", "enfocar main"};
+const std::vector<std::string> MOSTRAR = {"existe main", "mostrar main", "restaurar main", "enfocar main"};
 
 TEST(Bandeja, MenuEnOrdenConSeparador) {
   HostGrabador h;
@@ -90,7 +90,7 @@ TEST(VentanaMostrar, SinVentanaPrincipalNoHaceNada) {
   HostGrabador h;
   h.existe = false;
   ventana_mostrar(h);
-  EXPECT_TRUE(h.llamadas().empty());
+  EXPECT_EQ(h.llamadas(), std::vector<std::string>{"existe main"});  // asked, and nothing shown
 }
 
 TEST(SegundaInstancia, MuestraYEnfocaAunqueVengaMinimizada) {

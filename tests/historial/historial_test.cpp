@@ -5,6 +5,7 @@
 #include "comun/carpeta_datos.hpp"
 #include "config/estado.hpp"
 #include "historial/historial.hpp"
+#include "plataforma/tiempo.hpp"
 
 namespace lumo {
 namespace {

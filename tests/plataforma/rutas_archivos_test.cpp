@@ -3,6 +3,7 @@
 #include "comun/carpeta_datos.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/texto.hpp"
+#include "plataforma/tiempo.hpp"
 
 namespace lumo {
 namespace {

@@ -6,6 +6,7 @@
 #include "comun/carpeta_datos.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/tareas.hpp"
+#include "plataforma/tiempo.hpp"
 #include "registro/registro.hpp"
 
 namespace lumo {
