@@ -51,4 +51,8 @@ struct FalloProceso {
 // variable LUMO_POWERSHELL overrides it on both (tests use fake programs).
 std::string programa_powershell();
 
+// The id of this process (tells apart files and folders that several
+// processes make at the same time).
+unsigned long id_proceso();
+
 }  // namespace lumo::plataforma

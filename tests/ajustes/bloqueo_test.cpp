@@ -11,7 +11,8 @@
 #include "ajustes/deshacer.hpp"
 #include "ajustes/aplicar.hpp"
 #include "ajustes/timer.hpp"
-#include "entorno.hpp"
+#include "aislada.hpp"
+#include "comun/carpeta_datos.hpp"
 
 namespace lumo {
 namespace {
@@ -37,7 +38,7 @@ TEST(Bloqueo, ElTemporizadorNoEspera) {
   EXPECT_TRUE(r->is_number());
 }
 
-class Aislada_bloqueo_roto : public prueba::Carpeta {};
+class Aislada_bloqueo_roto : public prueba::EnCarpetaDatos {};
 
 TEST_F(Aislada_bloqueo_roto, UnaExcepcionDentroLoRompe) {
   LUMO_SOLO_AISLADA("bloqueo_roto");

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "ajustes/grafico.hpp"
-#include "entorno.hpp"
+#include "aislada.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "guardian/guardian.hpp"
 #include "historial/historial.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
@@ -23,10 +24,10 @@
 
 namespace lumo::prueba {
 
-class Maquina : public Carpeta {
+class Maquina : public EnCarpetaDatos {
  protected:
   void SetUp() override {
-    Carpeta::SetUp();
+    EnCarpetaDatos::SetUp();
     plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR);
     plataforma::entorno_quitar("LUMO_SIM_DEMORA");
     traza = carpeta / "traza.txt";
@@ -38,7 +39,7 @@ class Maquina : public Carpeta {
     plataforma::entorno_quitar("LUMO_SIM_TRAZA");
     plataforma::entorno_quitar("LUMO_SIM_DEMORA");
     ajustes_build_olvidar();
-    Carpeta::TearDown();
+    EnCarpetaDatos::TearDown();
   }
 
   // The default machine without the usual tweak values, patched with `cambios`

@@ -3,7 +3,7 @@
 // roll-back of a switch that fails half-way.
 #include <gtest/gtest.h>
 
-#include "../ajustes_grafico/entorno.hpp"
+#include "comun/estado_simulado.hpp"
 #include "ajustes/aplicar.hpp"
 #include "ajustes/deshacer.hpp"
 #include "ajustes/estado.hpp"
@@ -26,7 +26,7 @@ constexpr const char* POWER = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Power";
 constexpr const char* BOOT = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Power";
 constexpr const char* MENU = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FlyoutMenuSettings";
 
-class Audio : public prueba::Maquina {
+class Audio : public prueba::EstadoSimulado {
  protected:
   Json lista() {
     auto r = tareas::esperar(ajustes_audio_listar());
@@ -105,7 +105,7 @@ TEST_F(Audio, ExtremoInactivoOInvalidoNoSeToca) {
   EXPECT_TRUE(historial_listar().empty());
 }
 
-class Suspension : public prueba::Maquina {
+class Suspension : public prueba::EstadoSimulado {
  protected:
   // hibernation, type, percent, fast start-up, Sleep item; null = missing.
   void maquina(Json hib, Json tipo, Json pct, Json boot, Json menu, Json hibernacion = Json::object()) {

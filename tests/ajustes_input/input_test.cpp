@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "../ajustes_grafico/entorno.hpp"
+#include "comun/estado_simulado.hpp"
 #include "ajustes_input/input.hpp"
 #include "plataforma/entrada.hpp"
 
 namespace lumo {
 namespace {
 
-class Entrada : public prueba::Maquina {};
+class Entrada : public prueba::EstadoSimulado {};
 
 struct CasoRespaldo {
   const char* id;

@@ -3,7 +3,7 @@
 // revert of both tweaks.
 #include <gtest/gtest.h>
 
-#include "../ajustes_grafico/entorno.hpp"
+#include "comun/estado_simulado.hpp"
 #include "ajustes/aplicar.hpp"
 #include "ajustes/deshacer.hpp"
 #include "ajustes/estado.hpp"
@@ -13,7 +13,7 @@
 namespace lumo {
 namespace {
 
-class EntradaSimulada : public prueba::Maquina {
+class EntradaSimulada : public prueba::EstadoSimulado {
  protected:
   void maquina(Json mouse, std::uint32_t sticky, Json extra = Json::object()) {
     Json entrada = {{"mouse", std::move(mouse)}, {"sticky", sticky}};

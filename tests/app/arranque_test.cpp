@@ -6,7 +6,8 @@
 
 #include "app/app.hpp"
 #include "config/config.hpp"
-#include "host_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
+#include "comun/host_grabador.hpp"
 #include "registro/registro.hpp"
 
 namespace lumo {
@@ -14,10 +15,10 @@ namespace {
 
 using plataforma::EventoEjecucion;
 using plataforma::EventoVentana;
-using prueba::HostPrueba;
+using prueba::HostGrabador;
 
 // Recorders for everything set-up starts, writing into the host's list.
-HostPrueba* grabando = nullptr;
+HostGrabador* grabando = nullptr;
 
 void anotar(plataforma::Host&, const char* que) { grabando->anotar(que); }
 const Modulo GRABA_A{.nombre = "a",
@@ -29,7 +30,7 @@ const Modulo GRABA_C{.nombre = "c",
                      .lanzar = [](plataforma::Host& h) { anotar(h, "lanzar c"); }};
 const Modulo* const GRABADORES[] = {&GRABA_A, &GRABA_B, &GRABA_C};
 
-RutinasApp grabadoras(HostPrueba& h) {
+RutinasApp grabadoras(HostGrabador& h) {
   grabando = &h;
   RutinasApp r;
   r.registro_iniciar = [&h](const std::vector<std::string>&) { h.anotar("registro"); };
@@ -49,10 +50,10 @@ struct CasoArranque {
 class Arranque : public ::testing::TestWithParam<CasoArranque> {};
 
 TEST_P(Arranque, RegistroBandejaVentanaYFondoEnOrden) {
-  HostPrueba h(GetParam().args);
+  HostGrabador h(GetParam().args);
   ASSERT_TRUE(app_preparar(h, grabadoras(h)));
   std::vector<std::string> esperado = {"registro", "carpetas", "bandeja principal"};
-  if (GetParam().muestra) esperado.insert(esperado.end(), {"mostrar main", "restaurar main", "enfocar main"});
+  if (GetParam().muestra) esperado.insert(esperado.end(), {"existe main", "mostrar main", "restaurar main", "enfocar main"});
   esperado.insert(esperado.end(), FONDO.begin(), FONDO.end());
   EXPECT_EQ(h.llamadas(), esperado);
 }
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoArranque{{"ombrevale-lumo", "-minimizada"}, true}));
 
 TEST(Arranque, UnaBandejaQueFallaCortaLaPreparacion) {
-  HostPrueba h({"ombrevale-lumo"});
+  HostGrabador h({"ombrevale-lumo"});
   h.fallo_bandeja = "sin bandeja";
   auto r = app_preparar(h, grabadoras(h));
   ASSERT_FALSE(r);
@@ -91,11 +92,11 @@ std::string leer_registro() {
 // The program's own routines, minimised: the log, the tray, no window, and
 // no background thread of a feature this version does not carry.
 TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
-  prueba::Carpetas c;
+  prueba::CarpetaDatos c;
   // What a save cut short by a crash left behind (a pid no system hands out).
-  const auto cortado = c.datos() / "historial.json.tmp-2147483644-0";
-  std::ofstream(cortado) << "[{";
-  HostPrueba h({"ombrevale-lumo", "--minimizada"});
+  const auto cortado = c.datos / "historial.json.tmp-2147483644-0";
+  prueba::escribir(cortado, "[{");
+  HostGrabador h({"ombrevale-lumo", "--minimizada"});
   ASSERT_TRUE(app_preparar(h));
   EXPECT_FALSE(std::filesystem::exists(cortado));
   EXPECT_NE(leer_registro().find("[INFO] app: Se borraron archivos temporales de guardados que no terminaron: 1."), std::string::npos);
@@ -134,10 +135,10 @@ struct CasoCierre {
 class Cierre : public ::testing::TestWithParam<CasoCierre> {};
 
 TEST_P(Cierre, DeLaVentanaPrincipal) {
-  prueba::Carpetas c;
+  prueba::CarpetaDatos c;
   config_descartar_cache();
-  if (GetParam().config) std::ofstream(c.datos() / "config.json") << *GetParam().config;
-  HostPrueba h;
+  if (GetParam().config) prueba::escribir(c.datos / "config.json", *GetParam().config);
+  HostGrabador h;
   EXPECT_TRUE(ventana_al_cerrar(h, "main", EventoVentana::pedido_cerrar));  // the close is always prevented
   if (GetParam().a_bandeja) {
     EXPECT_EQ(h.llamadas(), std::vector<std::string>{"ocultar main"});
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Configuracion, Cierre,
                          [](const auto& i) { return std::string(i.param.nombre); });
 
 TEST(Cierre, OtrasVentanasYOtrosEventosPasan) {
-  HostPrueba h;
+  HostGrabador h;
   EXPECT_FALSE(ventana_al_cerrar(h, "superposicion", EventoVentana::pedido_cerrar));
   EXPECT_FALSE(ventana_al_cerrar(h, "main", EventoVentana::enfocada));
   EXPECT_FALSE(ventana_al_cerrar(h, "main", EventoVentana::otro));
@@ -165,9 +166,9 @@ TEST(Cierre, OtrasVentanasYOtrosEventosPasan) {
 }
 
 TEST(Salida, SoloElEventoDeSalidaEscribeLaUltimaLinea) {
-  prueba::Carpetas c;
+  prueba::CarpetaDatos c;
   registro_iniciar({"ombrevale-lumo"});
-  HostPrueba h;
+  HostGrabador h;
   app_al_salir(h, EventoEjecucion::listo);
   app_al_salir(h, EventoEjecucion::salida_pedida);
   EXPECT_EQ(leer_registro().find("Se cerró la app"), std::string::npos);

@@ -4,18 +4,19 @@
 #include "app/app.hpp"
 #include "sistema/sistema.hpp"
 #include "sistema/vecinos.hpp"
-#include "host_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
+#include "comun/host_grabador.hpp"
 
 namespace lumo {
 namespace {
 
 using plataforma::EventoBandeja;
-using prueba::HostPrueba;
+using prueba::HostGrabador;
 
-const std::vector<std::string> MOSTRAR = {"mostrar main", "restaurar main", "enfocar main"};
+const std::vector<std::string> MOSTRAR = {"existe main", "mostrar main", "restaurar main", "enfocar main"};
 
 TEST(Bandeja, MenuEnOrdenConSeparador) {
-  HostPrueba h;
+  HostGrabador h;
   ASSERT_TRUE(bandeja_crear(h));
   EXPECT_EQ(h.bandeja.id, "principal");
   EXPECT_EQ(h.bandeja.descripcion, "Ombrevale Lumo");
@@ -35,7 +36,7 @@ struct CasoMenu {
 class Menu : public ::testing::TestWithParam<CasoMenu> {};
 
 TEST_P(Menu, Item) {
-  HostPrueba h;
+  HostGrabador h;
   ASSERT_TRUE(bandeja_crear(h));
   h.olvidar();
   h.al_menu(GetParam().id);
@@ -47,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Items, Menu,
                                            CasoMenu{"", {}}, CasoMenu{"nada", {}}));
 
 TEST(Menu, SalirTerminaConCero) {
-  prueba::Carpetas c;
-  HostPrueba h;
+  prueba::CarpetaDatos c;
+  HostGrabador h;
   ASSERT_TRUE(bandeja_crear(h));
   h.al_menu("salir");
   EXPECT_EQ(h.esperar_salida(), 0);
@@ -62,7 +63,7 @@ struct CasoClic {
 class Clic : public ::testing::TestWithParam<CasoClic> {};
 
 TEST_P(Clic, SoloSoltarElIzquierdoMuestra) {
-  HostPrueba h;
+  HostGrabador h;
   ASSERT_TRUE(bandeja_crear(h));
   h.olvidar();
   h.al_clic(GetParam().evento);
@@ -79,21 +80,21 @@ INSTANTIATE_TEST_SUITE_P(Eventos, Clic,
                                            CasoClic{EventoBandeja::salir, false}));
 
 TEST(VentanaMostrar, CadaPasoCorreAunqueFalleElAnterior) {
-  HostPrueba h;
+  HostGrabador h;
   h.fallo_mostrar = "no se pudo";
   ventana_mostrar(h);
   EXPECT_EQ(h.llamadas(), MOSTRAR);
 }
 
 TEST(VentanaMostrar, SinVentanaPrincipalNoHaceNada) {
-  HostPrueba h;
-  h.con_main = false;
+  HostGrabador h;
+  h.existe = false;
   ventana_mostrar(h);
-  EXPECT_TRUE(h.llamadas().empty());
+  EXPECT_EQ(h.llamadas(), std::vector<std::string>{"existe main"});  // asked, and nothing shown
 }
 
 TEST(SegundaInstancia, MuestraYEnfocaAunqueVengaMinimizada) {
-  HostPrueba h;
+  HostGrabador h;
   segunda_instancia(h, {"ombrevale-lumo", "--minimizada"}, "/");
   EXPECT_EQ(h.llamadas(), MOSTRAR);
 }

@@ -10,8 +10,8 @@
 #include "sistema/varios.hpp"
 #include "comandos/enlace.hpp"
 #include "comandos/tabla.hpp"
-#include "entorno_temporal.hpp"
-#include "host_grabador.hpp"
+#include "comun/carpeta_datos.hpp"
+#include "comun/host_grabador.hpp"
 
 namespace lumo {
 namespace {
@@ -53,7 +53,7 @@ struct Caso {
 class Despacho : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(Despacho, LeeLasClavesYResponde) {
-  prueba::EntornoTemporal entorno;
+  prueba::CarpetaDatos entorno;
   const Caso& c = GetParam();
   prueba::HostGrabador host;
   host.visible = false;  // in the tray: a report notice is shown
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Optional keys left out answer exactly as when they are sent as null.
 TEST(Despacho, OpcionalesOmitidosIgualQueNull) {
-  prueba::EntornoTemporal entorno;
+  prueba::CarpetaDatos entorno;
   prueba::HostGrabador host;
   const Json base = {{"id", "no-es-un-ajuste"}, {"valor", "1"}};
   auto sin_claves = despachar(host, "ajustes_aplicar", base);

@@ -1,4 +1,4 @@
-#include "../plataforma_base/entorno_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "config/config.hpp"
 #include "config/estado.hpp"
 
@@ -7,15 +7,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Config : public prueba::EnCarpetaTemporal {
+class Config : public prueba::EnCarpetaDatos {
  protected:
   void SetUp() override {
-    EnCarpetaTemporal::SetUp();
+    EnCarpetaDatos::SetUp();
     config_descartar_cache();
   }
   void TearDown() override {
     config_descartar_cache();
-    EnCarpetaTemporal::TearDown();
+    EnCarpetaDatos::TearDown();
   }
 };
 
@@ -108,8 +108,8 @@ TEST_F(Config, AlArrancarCreaLasCarpetasDeDatosYBorraLosTemporalesHuerfanos) {
 }
 
 TEST_F(Config, UnaCarpetaDeDatosQueNoSePuedeCrearSeInformaYLaOtraSeLimpiaIgual) {
-  escribir(raiz / "ocupado", "x");
-  plataforma::entorno_poner("LUMO_DIR_DATOS", plataforma::ruta_a_texto(raiz / "ocupado" / "datos"));
+  escribir(carpeta / "ocupado", "x");
+  plataforma::entorno_poner("LUMO_DIR_DATOS", plataforma::ruta_a_texto(carpeta / "ocupado" / "datos"));
   escribir(local / "a.json.tmp-2147483644-0", "{");
   auto r = config_preparar_carpetas();
   ASSERT_FALSE(r);

@@ -1,4 +1,4 @@
-#include "../plataforma_base/entorno_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "config/estado.hpp"
 
 namespace lumo {
@@ -6,7 +6,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Estado : public prueba::EnCarpetaTemporal {};
+class Estado : public prueba::EnCarpetaDatos {};
 
 TEST_F(Estado, LecturaIndulgente) {
   struct Caso {

@@ -8,6 +8,7 @@
 
 using lumo::Json;
 namespace fs = std::filesystem;
+namespace prueba = lumo::prueba;
 
 namespace {
 
@@ -63,14 +64,14 @@ TEST_F(Deshacer, ElGuardianOlvidaAntesDeRevertirAunqueFalle) {
 TEST_F(Deshacer, ArchivosFueraDeRespaldosSeRechazanAntesDeCualquierScript) {
   sin_powershell();
   const fs::path base = respaldos();
-  const fs::path otro = dir_ / "datos" / "otro";
+  const fs::path otro = carpeta / "datos" / "otro";
   fs::create_directories(otro);
   prueba::escribir(otro / "registro-1.reg", "{}");
-  prueba::escribir(dir_ / "datos" / "historial.pow", "{}");
+  prueba::escribir(carpeta / "datos" / "historial.pow", "{}");
   const std::string afuera = (otro / "registro-1.reg").string();
   const std::string subiendo = (base / ".." / "historial.pow").string();
   const std::string adentro = (base / "1700000000000" / "registro-1.reg").string();
-  const std::string parecido = (dir_ / "datos" / "respaldos-falsos" / "x.reg").string();
+  const std::string parecido = (carpeta / "datos" / "respaldos-falsos" / "x.reg").string();
 
   const auto reg = [](const std::string& archivo) {
     return Json{{"tipo", "restos"}, {"entradas", {{{"tipo", "reg"}, {"archivo", archivo}}}}};
@@ -111,7 +112,7 @@ TEST_F(Deshacer, ArchivosFueraDeRespaldosSeRechazanAntesDeCualquierScript) {
 
 TEST_F(Deshacer, UnEnlaceDentroDeRespaldosSeJuzgaPorAdondeLleva) {
   const fs::path base = respaldos();
-  const fs::path afuera = dir_ / "afuera";
+  const fs::path afuera = carpeta / "afuera";
   fs::create_directories(afuera);
   fs::create_directories(base / "1700");
   prueba::escribir(afuera / "x.reg", "{}");

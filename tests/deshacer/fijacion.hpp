@@ -6,26 +6,22 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "deshacer/deshacer.hpp"
-#include "../comun/archivos_prueba.hpp"
 #include "historial/historial.hpp"
 
-namespace prueba {
+namespace lumo::prueba {
 
-class Deshacer : public ::testing::Test {
+class Deshacer : public EnCarpetaDatos {
  protected:
   void SetUp() override {
     lumo::modulos_fijar(lumo::app_modulos());
-    dir_ = carpeta_temporal("lumo-deshacer");
-    poner_entorno("LUMO_DIR_DATOS", (dir_ / "datos").string());
-    poner_entorno("LUMO_DIR_LOCAL", (dir_ / "local").string());
-    poner_entorno("LUMO_WINDOWS_SIMULADO", (dir_ / "windows-simulado.json").string());
-    poner_entorno("LUMO_POWERSHELL", "");
+    EnCarpetaDatos::SetUp();
+    plataforma::entorno_poner("LUMO_POWERSHELL", "");
   }
   void TearDown() override {
-    poner_entorno("LUMO_POWERSHELL", "");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    plataforma::entorno_poner("LUMO_POWERSHELL", "");
+    EnCarpetaDatos::TearDown();
   }
 
   // Appends an entry and answers its id.
@@ -45,12 +41,10 @@ class Deshacer : public ::testing::Test {
   std::filesystem::path respaldos() {
     auto r = lumo::historial_ruta_respaldos();
     EXPECT_TRUE(r) << r.error();
-    return r.value_or(dir_);
+    return r.value_or(carpeta);
   }
   // Makes every PowerShell run fail to start: shows that nothing reached a script.
-  void sin_powershell() { poner_entorno("LUMO_POWERSHELL", (dir_ / "no-existe" / "powershell").string()); }
-
-  std::filesystem::path dir_;
+  void sin_powershell() { plataforma::entorno_poner("LUMO_POWERSHELL", plataforma::ruta_a_texto(carpeta / "no-existe" / "powershell")); }
 };
 
-}  // namespace prueba
+}  // namespace lumo::prueba

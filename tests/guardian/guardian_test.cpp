@@ -5,13 +5,14 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../comun/archivos_prueba.hpp"
 #include "app/app.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/tiempo.hpp"
 #include "registro/registro.hpp"
 
 using lumo::Json;
 namespace fs = std::filesystem;
+namespace prueba = lumo::prueba;
 
 namespace {
 
@@ -19,19 +20,9 @@ namespace {
 // program's own list.
 [[maybe_unused]] const bool modulos_listos = (lumo::modulos_fijar(lumo::app_modulos()), true);
 
-class Guardian : public ::testing::Test {
+class Guardian : public prueba::EnCarpetaDatos {
  protected:
-  void SetUp() override {
-    dir_ = prueba::carpeta_temporal("lumo-guardian");
-    prueba::poner_entorno("LUMO_DIR_DATOS", dir_.string());
-    prueba::poner_entorno("LUMO_DIR_LOCAL", (dir_ / "local").string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path archivo() const { return dir_ / "guardian.json"; }
-  fs::path dir_;
+  fs::path archivo() const { return datos / "guardian.json"; }
 };
 
 // A catalogue spec (the game-mode tweak) as the tweak apply stores it.
@@ -142,7 +133,7 @@ TEST_F(Guardian, ArchivoDanadoSeApartaYLaProximaEscrituraEmpiezaDeCero) {
 
   // The damaged file was kept beside the new one, byte for byte.
   int apartados = 0;
-  for (const auto& e : fs::directory_iterator(dir_)) {
+  for (const auto& e : fs::directory_iterator(datos)) {
     if (e.path().filename().string().rfind("guardian.json.danado-", 0) == 0) {
       ++apartados;
       EXPECT_EQ(prueba::leer(e.path()), danado);
@@ -171,7 +162,7 @@ TEST_F(Guardian, SiNoSePuedeApartarElArchivoDanadoNoSeLoPisa) {
   EXPECT_EQ(prueba::leer(archivo()), danado);
 
   std::string log;
-  for (const auto& e : fs::directory_iterator(dir_ / "local" / "logs")) log += prueba::leer(e.path());
+  for (const auto& e : fs::directory_iterator(local / "logs")) log += prueba::leer(e.path());
   lumo::registro_detener();
   EXPECT_NE(log.find("[ERROR] guardian: No se pudo apartar el archivo dañado "), std::string::npos) << log;
 }
@@ -192,15 +183,15 @@ TEST_F(Guardian, OlvidarQuitaLaClaveYReescribeAunqueNoEste) {
 
 TEST_F(Guardian, SinCarpetaDeDatosUsableNadaFallaNiSeGuarda) {
   // The data folder's path is taken by a file: every save fails, silently.
-  prueba::escribir(dir_ / "ocupado", "x");
-  prueba::poner_entorno("LUMO_DIR_DATOS", (dir_ / "ocupado").string());
+  prueba::escribir(carpeta / "ocupado", "x");
+  lumo::plataforma::entorno_poner("LUMO_DIR_DATOS", (carpeta / "ocupado").string());
   lumo::guardian_vigilar("energia", "Plan", {{"guid", "g"}});
   lumo::guardian_olvidar("energia");
   lumo::guardian_olvidar_cambio({{"tipo", "plan_energia"}});
   auto d = lumo::guardian_cargar();
   EXPECT_TRUE(d.activo);
   EXPECT_TRUE(d.vigilados.empty());
-  EXPECT_EQ(prueba::leer(dir_ / "ocupado"), "x");
+  EXPECT_EQ(prueba::leer(carpeta / "ocupado"), "x");
 }
 
 TEST(GuardianClaves, DerivadasDelCambioDeshecho) {

@@ -2,16 +2,17 @@
 #include <set>
 #include <thread>
 
-#include "../plataforma_base/entorno_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "config/estado.hpp"
 #include "historial/historial.hpp"
+#include "plataforma/tiempo.hpp"
 
 namespace lumo {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Historial : public prueba::EnCarpetaTemporal {
+class Historial : public prueba::EnCarpetaDatos {
  protected:
   fs::path archivo() const { return datos / "historial.json"; }
 

@@ -3,9 +3,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../plataforma_base/entorno_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/tareas.hpp"
+#include "plataforma/tiempo.hpp"
 #include "registro/registro.hpp"
 
 namespace lumo {
@@ -13,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Registro : public prueba::EnCarpetaTemporal {
+class Registro : public prueba::EnCarpetaDatos {
  protected:
   void TearDown() override {
     registro_detener();
-    EnCarpetaTemporal::TearDown();
+    EnCarpetaDatos::TearDown();
   }
 
   fs::path logs() const { return local / "logs"; }
@@ -60,8 +61,8 @@ TEST_F(Registro, SinIniciarNoEscribeNiHayCarpeta) {
 }
 
 TEST_F(Registro, SinCarpetaLocalPosibleSigueSinRegistro) {
-  escribir(raiz / "archivo", "x");
-  plataforma::entorno_poner("LUMO_DIR_LOCAL", plataforma::ruta_a_texto(raiz / "archivo" / "local"));
+  escribir(carpeta / "archivo", "x");
+  plataforma::entorno_poner("LUMO_DIR_LOCAL", plataforma::ruta_a_texto(carpeta / "archivo" / "local"));
   registro_iniciar({"lumo"});
   EXPECT_FALSE(registro_carpeta());
 }
@@ -121,7 +122,7 @@ TEST_F(Registro, ElTextoDeWindowsSaleDelRegistro) {
       {R"({"CurrentBuild":{"tipo":"String","valor":")" + std::string(200, '9') + R"("}})", "build "},
   };
   for (const auto& c : casos) {
-    escribir(raiz / "windows-simulado.json", R"({"registro":{)" + clave + ":" + c.valores + "}}");
+    escribir(carpeta / "windows-simulado.json", R"({"registro":{)" + clave + ":" + c.valores + "}}");
     EXPECT_EQ(registro_texto_windows(), c.esperado);
   }
 }
@@ -211,7 +212,7 @@ TEST_F(Registro, AbrirLaCarpetaLanzaElExplorador) {
   registro_iniciar({"lumo"});
   ASSERT_TRUE(registro_abrir_carpeta());
   // The simulated Windows records what it would have started.
-  auto estado = leer(raiz / "windows-simulado.json");
+  auto estado = leer(carpeta / "windows-simulado.json");
   EXPECT_NE(estado.find("explorer.exe"), std::string::npos) << estado;
   EXPECT_NE(estado.find(plataforma::ruta_a_texto(logs())), std::string::npos) << estado;
 }

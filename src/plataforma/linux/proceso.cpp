@@ -276,6 +276,8 @@ Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vecto
   return {};
 }
 
+unsigned long id_proceso() { return static_cast<unsigned long>(::getpid()); }
+
 std::string programa_powershell() {
   if (const char* v = std::getenv("LUMO_POWERSHELL"); v && *v) return v;
   if (auto propio = programa_propio()) {

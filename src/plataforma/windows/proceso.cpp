@@ -261,6 +261,8 @@ Resultado<void> lanzar_sin_esperar(const std::string& programa, const std::vecto
   return {};
 }
 
+unsigned long id_proceso() { return GetCurrentProcessId(); }
+
 std::string programa_powershell() {
   if (const wchar_t* v = _wgetenv(L"LUMO_POWERSHELL"); v && *v) return a_utf8(v);
   return "powershell";

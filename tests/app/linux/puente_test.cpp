@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/linux/host/instancia.hpp"
 #include "plataforma/linux/host/puente.hpp"
 
@@ -37,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoUri{"about:blank", false, std::nullopt}, CasoUri{"", false, std::nullopt}));
 
 TEST(Destino, DireccionesWebYCarpetas) {
-  const auto carpeta = std::filesystem::temp_directory_path() / "lumo-destino-prueba";
-  std::filesystem::create_directories(carpeta);
+  prueba::CarpetaDatos temporal;
+  const auto& carpeta = temporal.carpeta;
   const auto archivo = carpeta / "a.txt";
   std::ofstream(archivo) << "x";
 
@@ -53,7 +54,6 @@ TEST(Destino, DireccionesWebYCarpetas) {
     ASSERT_FALSE(r) << malo;
     EXPECT_FALSE(r.error().empty());
   }
-  std::filesystem::remove_all(carpeta);
 }
 
 TEST(Guiones, TodoTextoVaCodificadoComoJson) {
@@ -118,8 +118,8 @@ TEST(Instancia, MensajeDeIdaYVuelta) {
 
 // The lock decides who is first: a second taker in the same folder is not.
 TEST(Instancia, SoloLaPrimeraTomaElBloqueo) {
-  const auto carpeta = std::filesystem::temp_directory_path() / "lumo-instancia-prueba";
-  std::filesystem::create_directories(carpeta);
+  prueba::CarpetaDatos temporal;
+  const auto& carpeta = temporal.carpeta;
   auto primera = instancia_tomar(carpeta);
   ASSERT_TRUE(primera);
   EXPECT_TRUE(primera->primera);
@@ -134,7 +134,6 @@ TEST(Instancia, SoloLaPrimeraTomaElBloqueo) {
   ASSERT_TRUE(tercera);
   EXPECT_TRUE(tercera->primera);
   instancia_soltar(*tercera);
-  std::filesystem::remove_all(carpeta);
 }
 
 }  // namespace

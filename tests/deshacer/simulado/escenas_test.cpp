@@ -17,6 +17,7 @@
 
 using lumo::Json;
 namespace fs = std::filesystem;
+namespace prueba = lumo::prueba;
 
 namespace {
 
@@ -44,7 +45,7 @@ Json planes(const char* activo, bool con_maximo = false) {
 
 class Escena : public prueba::Deshacer {
  protected:
-  void maquina(const Json& estado) { prueba::escribir(dir_ / "windows-simulado.json", estado.dump()); }
+  void maquina(const Json& estado) { prueba::escribir(carpeta / "windows-simulado.json", estado.dump()); }
   Json estado() {
     auto r = lumo::simulado::cargar();
     EXPECT_TRUE(r) << r.error();
@@ -341,10 +342,10 @@ TEST_F(Escena, PlanBorradoVuelveDesdeSuRespaldoConOtroGuid) {
 
 TEST_F(Escena, ElScriptTambienRechazaArchivosFueraDeRespaldos) {
   // Straight through the runner, without the check made before the script.
-  prueba::escribir(dir_ / "afuera.reg", R"({"HKLM\\SOFTWARE\\Malo": {"x": {"tipo": "DWord", "valor": 1}}})");
+  prueba::escribir(carpeta / "afuera.reg", R"({"HKLM\\SOFTWARE\\Malo": {"x": {"tipo": "DWord", "valor": 1}}})");
   const Json arg = {{"tipo", "restos"},
                     {"respaldos", respaldos().string()},
-                    {"entradas", {{{"tipo", "reg"}, {"archivo", (dir_ / "afuera.reg").string()}}}}};
+                    {"entradas", {{{"tipo", "reg"}, {"archivo", (carpeta / "afuera.reg").string()}}}}};
   const std::string texto =
       std::string(lumo::scripts::historial::respaldos.texto) + "\n" + std::string(lumo::scripts::restos::deshacer.texto);
   auto r = lumo::ps_ejecutar(texto, arg);

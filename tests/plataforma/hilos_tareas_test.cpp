@@ -45,7 +45,7 @@ class Panicos : public ::testing::Test {
 // depend on the folder it is checked out in (one under ".../src/..." too).
 TEST(Ubicaciones, SonRelativasALaRaizDelArbol) {
   const std::string_view aqui = std::source_location::current().file_name();
-  EXPECT_EQ(aqui, "tests/plataforma_base/hilos_tareas_test.cpp");
+  EXPECT_EQ(aqui, "tests/plataforma/hilos_tareas_test.cpp");
   EXPECT_EQ(plataforma::archivo_fuente(std::source_location::current().file_name()), aqui);
   EXPECT_EQ(std::string_view(__FILE__), aqui);
 }
@@ -56,7 +56,7 @@ TEST_F(Panicos, UnaExcepcionQueEscapaDeUnHiloEsUnPanicoConLugarYNombre) {
   auto p = esperar_panico();
   EXPECT_EQ(p.mensaje, "se rompió");
   EXPECT_EQ(p.hilo, "vigia-prueba");
-  EXPECT_EQ(p.ubicacion, "tests/plataforma_base/hilos_tareas_test.cpp:" + std::to_string(linea));
+  EXPECT_EQ(p.ubicacion, "tests/plataforma/hilos_tareas_test.cpp:" + std::to_string(linea));
 }
 
 TEST_F(Panicos, ProtegerInformaLoQueNoEsUnaExcepcionEstandarComoSinDetalle) {
@@ -74,7 +74,7 @@ TEST_F(Panicos, UnaTareaQueLanzaEsUnPanico) {
   auto p = esperar_panico();
   EXPECT_EQ(p.mensaje, "tarea rota");
   EXPECT_TRUE(p.hilo.starts_with("tareas-")) << p.hilo;
-  EXPECT_TRUE(p.ubicacion.starts_with("tests/plataforma_base/hilos_tareas_test.cpp:")) << p.ubicacion;
+  EXPECT_TRUE(p.ubicacion.starts_with("tests/plataforma/hilos_tareas_test.cpp:")) << p.ubicacion;
 }
 
 TEST(Hilos, ElNombreEsDelHiloQueLoTiene) {

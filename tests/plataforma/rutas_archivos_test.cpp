@@ -1,17 +1,18 @@
 #include <chrono>
 
-#include "entorno_prueba.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/texto.hpp"
+#include "plataforma/tiempo.hpp"
 
 namespace lumo {
 namespace {
 
-using prueba::EnCarpetaTemporal;
+using prueba::EnCarpetaDatos;
 namespace fs = std::filesystem;
 
-class Rutas : public EnCarpetaTemporal {};
-class Archivos : public EnCarpetaTemporal {};
+class Rutas : public EnCarpetaDatos {};
+class Archivos : public EnCarpetaDatos {};
 
 TEST_F(Rutas, LasVariablesDeLaPruebaMandan) {
   ASSERT_EQ(plataforma::dir_datos().value(), datos);
@@ -82,12 +83,12 @@ TEST_F(Rutas, ElProgramaPropioExiste) {
   auto p = plataforma::programa_propio();
   ASSERT_TRUE(p) << p.error();
   EXPECT_TRUE(fs::is_regular_file(*p));
-  EXPECT_NE(plataforma::ruta_a_texto(p->filename()).find("prueba_plataforma_base"), std::string::npos);
+  EXPECT_NE(plataforma::ruta_a_texto(p->filename()).find("prueba_plataforma"), std::string::npos);
 }
 
 TEST_F(Rutas, TextoYRutaIdaYVuelta) {
   const std::string nombre = "Ñandú ⏎ 日本.json";
-  auto p = raiz / plataforma::texto_a_ruta(nombre);
+  auto p = carpeta / plataforma::texto_a_ruta(nombre);
   escribir(p, "x");
   EXPECT_EQ(plataforma::ruta_a_texto(p.filename()), nombre);
   EXPECT_EQ(leer(p), "x");
@@ -181,19 +182,19 @@ TEST_F(Archivos, LaLimpiezaBorraLosTemporalesDeGuardadosCortadosYDejaLosDeProces
   EXPECT_EQ(con_prefijo(datos, "ram.json.tmp").size(), 0u);
   // A second pass finds nothing more, and a folder that is not there is no fault.
   EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(datos), 0u);
-  EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(raiz / "no-existe"), 0u);
+  EXPECT_EQ(plataforma::limpiar_temporales_huerfanos(carpeta / "no-existe"), 0u);
 }
 
 TEST_F(Archivos, AnexarCreaYAgregaAlFinal) {
-  auto p = raiz / "dia.log";
+  auto p = carpeta / "dia.log";
   ASSERT_TRUE(plataforma::anexar_archivo(p, "uno\n"));
   ASSERT_TRUE(plataforma::anexar_archivo(p, "dos\n"));
   EXPECT_EQ(leer(p), "uno\ndos\n");
-  EXPECT_FALSE(plataforma::anexar_archivo(raiz / "no-existe" / "x.log", "y"));
+  EXPECT_FALSE(plataforma::anexar_archivo(carpeta / "no-existe" / "x.log", "y"));
 }
 
 TEST_F(Archivos, LeerUnArchivoQueFaltaDaLaDescripcionDelSistema) {
-  auto r = plataforma::leer_archivo(raiz / "falta.json");
+  auto r = plataforma::leer_archivo(carpeta / "falta.json");
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().empty());
 }

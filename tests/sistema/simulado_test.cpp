@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "../comandos/entorno_temporal.hpp"
-#include "../comandos/host_grabador.hpp"
+#include "comun/carpeta_datos.hpp"
+#include "comun/host_grabador.hpp"
 #include "sistema/inicio_windows.hpp"
 #include "sistema/sistema.hpp"
 #include "plataforma/archivos.hpp"
@@ -16,11 +16,11 @@ namespace {
 
 class Simulado : public ::testing::Test {
  protected:
-  prueba::EntornoTemporal entorno;
+  prueba::CarpetaDatos entorno;
 
-  void poner_estado(const Json& estado) { ASSERT_TRUE(plataforma::escribir_atomico(entorno.estado(), estado.dump())); }
+  void poner_estado(const Json& estado) { ASSERT_TRUE(plataforma::escribir_atomico(entorno.simulado, estado.dump())); }
   Json estado() {
-    auto t = plataforma::leer_archivo(entorno.estado());
+    auto t = plataforma::leer_archivo(entorno.simulado);
     return t ? Json::parse(*t) : Json::object();
   }
   static Json dword(std::uint32_t v) { return {{"tipo", "DWord"}, {"valor", v}}; }
@@ -31,7 +31,7 @@ class Simulado : public ::testing::Test {
 
 TEST_F(Simulado, SteamCuentaDelClienteAbiertoSinLeerLoginusers) {
   // A loginusers.vdf that would answer another account: it must not be read.
-  auto steam = entorno.dir() / "steam";
+  auto steam = entorno.carpeta / "steam";
   ASSERT_TRUE(plataforma::escribir_atomico(steam / "config" / "loginusers.vdf",
                                            "\"76561198000000002\"\n{\n\"MostRecent\" \"1\"\n}\n"));
   Json registro = {
@@ -79,7 +79,7 @@ TEST_F(Simulado, ReiniciarYRestaurarSistemaLanzanSusProgramas) {
 }
 
 TEST_F(Simulado, UnLanzamientoFallidoDiceQueNoSePudo) {
-  ASSERT_TRUE(plataforma::escribir_atomico(entorno.estado(), "{ roto"));
+  ASSERT_TRUE(plataforma::escribir_atomico(entorno.simulado, "{ roto"));
   auto r = pc_reiniciar();
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("No se pudo reiniciar: ")) << r.error();

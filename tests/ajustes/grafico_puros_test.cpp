@@ -9,6 +9,7 @@
 #include "ajustes/capas.hpp"
 #include "ajustes/grafico.hpp"
 #include "ajustes/menu.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace lumo {
@@ -110,8 +111,8 @@ TEST(CapasReglas, EditaSoloLaCapaDelPrograma) {
 }
 
 TEST(CapasReglas, SoloUnEjecutableExistenteConRutaAbsoluta) {
-  auto dir = std::filesystem::temp_directory_path() / "lumo-capas-leer";
-  std::filesystem::remove_all(dir);
+  prueba::CarpetaDatos carpeta;
+  const auto& dir = carpeta.carpeta;
   std::filesystem::create_directories(dir / "carpeta.exe");
   for (const char* f : {"juego.EXE", "juego.bat", "juego.exex"}) std::ofstream(dir / f) << "x";
   auto texto = [&](const char* f) { return plataforma::ruta_a_texto(dir / f); };
@@ -122,7 +123,6 @@ TEST(CapasReglas, SoloUnEjecutableExistenteConRutaAbsoluta) {
   for (const std::string& mala : {std::string("juego.EXE"), texto("carpeta.exe"), texto("falta.exe"),
                                   texto("juego.bat"), texto("juego.exex"), std::string()})
     EXPECT_EQ(ajustes_capas_leer(mala).error(), TEXTO_CAPAS_RUTA) << mala;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(CapasReglas, ReconoceSoloSusPropiasSpecs) {

@@ -1,52 +1,20 @@
-// A temporary folder per test for the data directories and the simulated
-// Windows, with helpers to set and read the simulated machine.
+// A temporary folder per test (CarpetaDatos) with helpers that write and read
+// the simulated Windows' state file whole, as raw JSON: they need none of the
+// simulator's code, so they serve the tests of both targets.
 #pragma once
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cctype>
 #include <string>
 
-#include "plataforma/entorno.hpp"
+#include "comun/carpeta_datos.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::prueba {
 
-class Maquina : public ::testing::Test {
+class EstadoSimulado : public EnCarpetaDatos {
  protected:
-  void SetUp() override {
-    static std::atomic<int> serie{0};
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string nombre = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : nombre)
-      if (c == '/' || c == '\\') c = '_';
-    carpeta = std::filesystem::temp_directory_path() / ("lumo-extra-" + nombre + "-" + std::to_string(serie++));
-    std::filesystem::remove_all(carpeta);
-    std::filesystem::create_directories(carpeta);
-    plataforma::entorno_poner("LUMO_DIR_DATOS", (carpeta / "datos").string());
-    plataforma::entorno_poner("LUMO_DIR_LOCAL", (carpeta / "local").string());
-    plataforma::entorno_poner("LUMO_WINDOWS_SIMULADO", estado_ruta().string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(carpeta, ec);
-  }
-
-  std::filesystem::path estado_ruta() const { return carpeta / "windows-simulado.json"; }
-
   // Writes the simulated machine; missing areas get their defaults on load.
-  void poner_estado(const Json& estado) const {
-    std::ofstream f(estado_ruta(), std::ios::binary | std::ios::trunc);
-    f << estado.dump(2);
-  }
-  Json estado() const {
-    std::ifstream f(estado_ruta(), std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return Json::parse(s.str());
-  }
+  void poner_estado(const Json& estado) const { escribir(simulado, estado.dump(2)); }
+  Json estado() const { return Json::parse(leer(simulado)); }
   // The stored value {tipo, valor} of a simulated registry key, or null.
   // Keys as "HKCU\\..." or as a provider path "HKCU:\\...".
   Json valor(std::string clave, const std::string& nombre) const {
@@ -67,8 +35,6 @@ class Maquina : public ::testing::Test {
       if (iguales(it.key(), clave) || iguales(it.key().substr(0, clave.size() + 1), clave + "\\")) return true;
     return false;
   }
-
-  std::filesystem::path carpeta;
 
  private:
   static std::string sin_unidad(std::string c) {

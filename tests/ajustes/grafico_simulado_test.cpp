@@ -13,7 +13,7 @@
 #include "ajustes/estado.hpp"
 #include "ajustes/grafico.hpp"
 #include "ajustes/menu.hpp"
-#include "entorno.hpp"
+#include "comun/estado_simulado.hpp"
 #include "historial/historial.hpp"
 #include "plataforma/rutas.hpp"
 
@@ -29,10 +29,10 @@ constexpr const char* VERSION = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentV
 constexpr const char* CAPAS = "HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
 constexpr const char* SHELL = "HKCU\\Software\\Classes\\DesktopBackground\\Shell";
 
-class Grafico : public prueba::Maquina {
+class Grafico : public prueba::EstadoSimulado {
  protected:
   void SetUp() override {
-    Maquina::SetUp();
+    EstadoSimulado::SetUp();
     ajustes_build_olvidar();
   }
   // A machine with this build and, when given, this preference text.
@@ -141,10 +141,10 @@ TEST_F(Grafico, VentanaNoSeApagaConAutoHdrNiEnWindowsViejo) {
   EXPECT_EQ(texto_dx(), valor_texto("SwapEffectUpgradeEnable=1;"));
 }
 
-class Capas : public prueba::Maquina {
+class Capas : public prueba::EstadoSimulado {
  protected:
   void SetUp() override {
-    Maquina::SetUp();
+    EstadoSimulado::SetUp();
     std::ofstream(carpeta / "juego.exe") << "MZ";
     exe = plataforma::ruta_a_texto(carpeta / "juego.exe");
   }
@@ -181,7 +181,7 @@ TEST_F(Capas, EstadoDeUnJuegoRequiereUnEjecutableValido) {
   EXPECT_EQ(tareas::esperar(ajustes_juego_estado(plataforma::ruta_a_texto(carpeta))).error(), TEXTO_CAPAS_RUTA);
 }
 
-class Menu : public prueba::Maquina {};
+class Menu : public prueba::EstadoSimulado {};
 
 TEST_F(Menu, EntradasSeCreanSeBorranYSeRevierten) {
   // Another program's entry under the same base key.
@@ -219,7 +219,7 @@ TEST_F(Menu, ApagarConservaOtroValorDelUsuario) {
   EXPECT_EQ(valor(std::string(SHELL) + "\\OmbrevalePower", "Icon"), valor_texto("powercfg.cpl"));
 }
 
-class Abrir : public prueba::Maquina {};
+class Abrir : public prueba::EstadoSimulado {};
 
 TEST_F(Abrir, AbreLaPaginaDeLaTablaYNadaMas) {
   poner_estado(Json::object());
@@ -232,7 +232,7 @@ TEST_F(Abrir, AbreLaPaginaDeLaTablaYNadaMas) {
 }
 
 TEST_F(Abrir, FalloDePowerShellPasaSinCambios) {
-  std::ofstream(estado_ruta()) << "no es json";
+  std::ofstream(simulado) << "no es json";
   auto r = tareas::esperar(ajustes_abrir("audio"));
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("no es un objeto JSON válido"), std::string::npos) << r.error();

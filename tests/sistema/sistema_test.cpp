@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../comandos/host_grabador.hpp"
+#include "comun/host_grabador.hpp"
 #include "sistema/sistema.hpp"
 
 namespace lumo {

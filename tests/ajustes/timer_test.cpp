@@ -8,13 +8,13 @@
 
 #include "ajustes/bloqueo.hpp"
 #include "ajustes/timer.hpp"
-#include "entorno.hpp"
+#include "comun/estado_simulado.hpp"
 #include "plataforma/temporizador.hpp"
 
 namespace lumo {
 namespace {
 
-class Timer : public prueba::Maquina {};
+class Timer : public prueba::EstadoSimulado {};
 
 TEST_F(Timer, PideUnaVezYSueltaLoQueTiene) {
   ASSERT_EQ(ajustes_timer(0).value(), 0);  // nothing held: answers 0 and calls nothing
