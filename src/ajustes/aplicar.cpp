@@ -88,7 +88,7 @@ Resultado<void> rama_grafico(const SolicitudAjuste& s) {
   if (!build) return fallo(build.error());
   const bool vrr = s.id == "vrr";
   if (*build < (vrr ? GRAFICO_BUILD_VRR : GRAFICO_BUILD_VENTANA)) return fallo(std::string(TEXTO_BUILD_VIEJA));
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   const Json spec = ajustes_grafico_spec();
   auto previo = con_biblioteca(sc::leer, spec);
   if (!previo) return fallo(previo.error());
@@ -111,7 +111,7 @@ Resultado<void> rama_grafico(const SolicitudAjuste& s) {
 
 Resultado<void> rama_pantalla_completa(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   if (!s.ejecutable) return fallo("Elegí el juego primero.");
   auto spec = ajustes_capas_leer(*s.ejecutable);
   if (!spec) return fallo(spec.error());
@@ -129,13 +129,13 @@ Resultado<void> rama_pantalla_completa(const SolicitudAjuste& s) {
 
 Resultado<void> rama_suspension(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   return ajustes_suspension(s.valor);
 }
 
 Resultado<void> rama_audio(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   if (!s.dispositivo) return fallo("Elegí un dispositivo de audio.");
   auto spec = ajustes_audio_spec(*s.dispositivo);
   if (!spec) return fallo(spec.error());
@@ -161,7 +161,7 @@ Resultado<void> rama_audio(const SolicitudAjuste& s) {
 
 Resultado<void> rama_entrada(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   auto previo = ajustes_input_leer(s.id);
   if (!previo) return fallo(previo.error());
   if (auto h = registrar("Ajuste " + s.id + ": " + s.valor, {{"input", s.id}, {"previo", *previo}}); !h) return h;
@@ -170,7 +170,7 @@ Resultado<void> rama_entrada(const SolicitudAjuste& s) {
 
 Resultado<void> rama_servicio(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   const std::string nombre = s.id == "sysmain" ? "SysMain" : "WSearch";
   auto previo = con_biblioteca(sc::servicio, {{"nombre", nombre}, {"consultar", true}});
   if (!previo) return fallo(previo.error());
@@ -191,7 +191,7 @@ Resultado<void> rama_servicio(const SolicitudAjuste& s) {
 
 Resultado<void> rama_compresion(const SolicitudAjuste& s) {
   if (!es_01(s.valor)) return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   auto consulta = ps_ejecutar(sc::compresion, Json{{"consultar", true}});
   if (!consulta) return fallo(consulta.error());
   Json anterior = consulta->is_object() ? consulta->value("valor", Json(nullptr)) : Json(nullptr);
@@ -202,7 +202,7 @@ Resultado<void> rama_compresion(const SolicitudAjuste& s) {
 
 Resultado<void> rama_escritorio(const SolicitudAjuste& s) {
   if (!es_01(s.valor) && s.valor != "default") return no_permitido();
-  if (auto a = ajustes_exigir_admin(); !a) return a;
+  if (auto a = ps_exigir_admin(); !a) return a;
   const Json specs = ajustes_menu_escritorio();
   auto lista = con_biblioteca(sc::escritorio_leer, specs);
   if (!lista) return fallo(lista.error());

@@ -8,9 +8,6 @@
 
 namespace lumo {
 
-// Fails with TEXTO_NO_ADMIN when the program does not run elevated.
-[[nodiscard]] inline Resultado<void> ajustes_exigir_admin() { return ps_exigir_admin(); }
-
 // The first element that is an object whose member `id` is a text equal to `id`.
 inline std::optional<Json> buscar_por_id(const Json::array_t& lista, std::string_view id) {
   for (const Json& e : lista) {
