@@ -236,9 +236,11 @@ TEST_F(Ps, LasCorridasColgadasNoDemoranALasSanas) {
 #ifdef _WIN32
   constexpr int COLGADAS = 16;  // processes start slowly under Wine
   constexpr auto PLAZO = 8s;
+  constexpr double SANA_MAX = 5.0;  // one start alone takes about a second there
 #else
   constexpr int COLGADAS = 40;
   constexpr auto PLAZO = 4s;
+  constexpr double SANA_MAX = 2.0;
 #endif
   // Set once before any run starts: changing the environment while other
   // threads start processes from it is a data race.
@@ -263,7 +265,7 @@ TEST_F(Ps, LasCorridasColgadasNoDemoranALasSanas) {
   auto trabajo = tareas::esperar(tareas::bloqueante([]() -> Resultado<int> { return 7; }));
   EXPECT_EQ(trabajo, Resultado<int>(7));
   EXPECT_EQ(terminadas.load(), 0) << "the hung runs ended before the healthy one answered";
-  EXPECT_LT(tardo, 2.0);
+  EXPECT_LT(tardo, SANA_MAX);  // well inside the hung runs' deadline
 
   while (terminadas.load() < COLGADAS && segundos_desde(inicio) < 60) std::this_thread::sleep_for(20ms);
   ASSERT_EQ(terminadas.load(), COLGADAS);
