@@ -156,7 +156,7 @@ def gdbus(entorno, *args):
                            capture_output=True, text=True, timeout=20)
     except subprocess.TimeoutExpired:
         return 1, ""
-    return r.returncode, r.stdout
+    return r.returncode, r.stdout + r.stderr
 
 
 MENU = "/org/ayatana/NotificationItem/principal/Menu"
@@ -197,9 +197,17 @@ def bandeja(a, carpeta, entorno):
         ids = {v: i for i, _, v in items}
         verificar(not ventanas_visibles(entorno), "con --minimizada la ventana no se muestra")
 
-        def clic(etiqueta):
+        def clic(etiqueta, cierra=False):
             rc, salida = gdbus(entorno, "--dest", nombre, "--object-path", MENU, "--method",
                                "com.canonical.dbusmenu.Event", "--", ids[etiqueta], "clicked", "<0>", "0")
+            # "Salir" may end the program before the menu's reply leaves the bus:
+            # the call then fails although the click landed; the program's exit says so.
+            if rc != 0 and cierra:
+                try:
+                    prog.wait(timeout=30)
+                    return
+                except subprocess.TimeoutExpired:
+                    pass
             if rc != 0:
                 raise Fallo(f"no se pudo tocar {etiqueta}: {salida}")
 
@@ -209,7 +217,7 @@ def bandeja(a, carpeta, entorno):
         clic("Liberar RAM ahora")
         time.sleep(0.5)
         verificar(prog.poll() is None, "\"Liberar RAM\" no cierra nada")
-        clic("Salir")
+        clic("Salir", cierra=True)
         rc = prog.wait(timeout=30)
         verificar(rc == 0, f"\"Salir\" termina con 0: {rc} {prog.stderr.read()[-300:]}")
         logs = os.path.join(carpeta, "local", "logs")
