@@ -45,5 +45,5 @@ instalar_revisar_ps() {
 compilar() {  # compilar linux|windows [extra cmake args]
   local preset="$1"; shift
   cmake --preset "$preset" "$@" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
+  cmake --build --preset "$preset" -j "${LUMO_TAREAS:-$(nproc)}"
 }
