@@ -1,9 +1,12 @@
 // Scrubbing of log messages. Users send their log files when something fails,
 // so anything that looks like a secret or an e-mail address is replaced before
 // a line is written.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plataforma/texto.hpp"
 #include "registro/plegar.hpp"
@@ -187,58 +190,63 @@ void reglas_de_prefijo(std::string& texto) {
   }
 }
 
-// End of the JSON string that starts at the quote `i` (the closing quote's
-// position), honouring backslash escapes; npos when it is not closed.
-std::size_t fin_de_cadena(std::string_view t, std::size_t i) {
-  for (std::size_t k = i + 1; k < t.size(); ++k) {
-    if (t[k] == '\\') {
-      ++k;
-    } else if (t[k] == '"') {
-      return k;
-    }
+// For every position, where a JSON string open before it ends: the first
+// double quote at or after it that no backslash escapes. A quote's escape does
+// not depend on where its string began (the run of backslashes before it lies
+// inside the string), so one pass from the right answers every start.
+std::vector<std::size_t> cierres_de_cadena(std::string_view t) {
+  std::vector<std::size_t> cierre(t.size() + 1, std::string_view::npos);
+  std::vector<bool> escapada(t.size(), false);
+  for (std::size_t k = 0, barras = 0; k < t.size(); ++k) {
+    if (t[k] == '"') escapada[k] = barras % 2 == 1;
+    barras = t[k] == '\\' ? barras + 1 : 0;
   }
-  return std::string_view::npos;
+  for (std::size_t k = t.size(); k-- > 0;)
+    cierre[k] = t[k] == '"' && !escapada[k] ? k : cierre[k + 1];
+  return cierre;
 }
 
 // JSON members whose key ends in one of the secret names ("password",
-// "access_token", "apiKey"...): the text value becomes "[oculto]".
+// "access_token", "apiKey"...): the text value becomes "[oculto]". Members are
+// found by their own shape (name, quote, colon, quote), wherever they stand:
+// a stray quote earlier in the message cannot shift them out of sight. Values
+// that overlap are hidden together.
 void reglas_json(std::string& texto) {
   constexpr std::array<std::string_view, 4> claves = {"password", "contrase\xC3\xB1" "a", "token", "apikey"};
-  std::string salida;
-  salida.reserve(texto.size());
-  std::size_t copiado = 0, i = 0;
+  const std::string minus = minusculas_mismo_largo(texto);
   auto saltar_blancos = [&](std::size_t k) {
     while (k < texto.size() && (texto[k] == ' ' || texto[k] == '\t')) ++k;
     return k;
   };
-  while ((i = texto.find('"', i)) != std::string::npos) {
-    std::size_t cierre = fin_de_cadena(texto, i);
-    if (cierre == std::string::npos) break;
-    std::string clave = minusculas_mismo_largo(std::string_view(texto).substr(i + 1, cierre - i - 1));
-    bool secreta = false;
-    for (auto c : claves)
-      if (std::string_view(clave).ends_with(c)) secreta = true;
-    std::size_t k = saltar_blancos(cierre + 1);
-    if (!secreta || k >= texto.size() || texto[k] != ':') {
-      i = cierre + 1;
-      continue;
+  std::vector<std::pair<std::size_t, std::size_t>> ocultar;  // [desde, hasta) of each value
+  std::vector<std::size_t> cierre;
+  for (auto c : claves) {
+    for (std::size_t pos = minus.find(c); pos != std::string::npos; pos = minus.find(c, pos + 1)) {
+      std::size_t k = pos + c.size();
+      if (k >= texto.size() || texto[k] != '"') continue;
+      k = saltar_blancos(k + 1);
+      if (k >= texto.size() || texto[k] != ':') continue;
+      k = saltar_blancos(k + 1);
+      if (k >= texto.size() || texto[k] != '"') continue;
+      if (cierre.empty()) cierre = cierres_de_cadena(texto);
+      std::size_t fin = cierre[k + 1];
+      if (fin == std::string::npos) fin = texto.size();  // unclosed: hide to the end
+      if (fin > k + 1) ocultar.emplace_back(k + 1, fin);
     }
-    k = saltar_blancos(k + 1);
-    if (k >= texto.size() || texto[k] != '"') {
-      i = k;
-      continue;
-    }
-    std::size_t fin_valor = fin_de_cadena(texto, k);
-    if (fin_valor == std::string::npos) fin_valor = texto.size();  // unclosed: hide to the end
-    std::string_view valor = std::string_view(texto).substr(k + 1, fin_valor - k - 1);
-    if (!valor.empty()) {
-      salida.append(texto, copiado, k + 1 - copiado);
-      salida += OCULTO;
-      copiado = fin_valor;
-    }
-    i = fin_valor + 1;
   }
-  salida.append(texto, std::min(copiado, texto.size()), std::string::npos);
+  if (ocultar.empty()) return;
+  std::sort(ocultar.begin(), ocultar.end());
+  std::string salida;
+  salida.reserve(texto.size());
+  std::size_t copiado = 0;
+  for (std::size_t i = 0; i < ocultar.size();) {
+    auto [desde, hasta] = ocultar[i];
+    for (++i; i < ocultar.size() && ocultar[i].first <= hasta; ++i) hasta = std::max(hasta, ocultar[i].second);
+    salida.append(texto, copiado, desde - copiado);
+    salida += OCULTO;
+    copiado = hasta;
+  }
+  salida.append(texto, copiado, std::string::npos);
   texto = std::move(salida);
 }
 
@@ -250,11 +258,18 @@ std::string plegar_saltos(std::string_view texto) {
   std::string r;
   r.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') continue;  // CRLF -> LF
     const auto c = static_cast<unsigned char>(texto[i]);
-    if (c == '\n') {
+    const auto sig = [&](std::size_t k) { return i + k < texto.size() ? static_cast<unsigned char>(texto[i + k]) : 0; };
+    if (c == '\r' && sig(1) == '\n') continue;  // CRLF is one break
+    if (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C) {
       r += SALTO;
-    } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+    } else if (c == 0xC2 && sig(1) == 0x85) {  // NEL
+      r += SALTO;
+      ++i;
+    } else if (c == 0xE2 && sig(1) == 0x80 && (sig(2) == 0xA8 || sig(2) == 0xA9)) {  // U+2028, U+2029
+      r += SALTO;
+      i += 2;
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
       // Other control characters (NUL from a page, escape sequences) become
       // their visible picture, U+2400 + code ("␀", "␛"; DEL is "␡").
       r += "\xE2\x90";

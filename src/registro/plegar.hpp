@@ -6,8 +6,10 @@
 
 namespace lumo::detalle {
 
-// CRLF -> LF, then every LF -> " ⏎ "; a lone CR and a tab stay; any other
-// C0 control character or DEL becomes its control picture (U+2400 block).
+// Every line break becomes " ⏎ ": LF, CRLF (one break), a lone CR, VT, FF,
+// NEL, U+2028 and U+2029, so no viewer can start a new line inside a log
+// line; a tab stays; any other C0 control character or DEL becomes its
+// control picture (U+2400 block). `texto` is valid UTF-8.
 std::string plegar_saltos(std::string_view texto);
 
 }  // namespace lumo::detalle

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "registro/registro.hpp"
 
 namespace lumo {
@@ -33,6 +37,12 @@ TEST(Depurar, TablaDeCasos) {
       {R"({"access_token" : "abc def", "n": 1})", R"({"access_token" : "[oculto]", "n": 1})"},
       {R"({"apiKey":"a\"b","Contraseña":"c"})", R"({"apiKey":"[oculto]","Contraseña":"[oculto]"})"},
       {R"({"token":"","tokens":["x"]})", R"({"token":"","tokens":["x"]})"},
+      // A stray quote before the member does not hide it from the rule.
+      {R"(monitor 27" -> {"access_token":"9f8e7d6c5b4a"})", R"(monitor 27" -> {"access_token":"[oculto]"})"},
+      {R"(a"b"c" {"password" : "x1"} "d)", R"(a"b"c" {"password" : "[oculto]"} "d)"},
+      // A member that starts inside another secret's value is still found.
+      {R"(x token":"{\"access_token":"s3cr3t"})", R"(x token":"[oculto]":"[oculto]"})"},
+      {R"({"token":"a \"password\":\"p\" b"})", R"({"token":"[oculto]"})"},
       // A JSON Web Token inside quotes and parentheses keeps them.
       {"(\"" + jwt + "\")", "(\"[oculto]\")"},
       // GUIDs stay readable; the same hex digits without hyphens do not.
@@ -53,9 +63,11 @@ TEST(Depurar, TablaDeCasos) {
       // E-mail addresses.
       {"(juan@example.com), listo", "([mail]), listo"},
       {"@juan juan@localhost", "@juan juan@localhost"},
-      // Line breaks fold into the line; a lone carriage return stays.
+      // Every kind of line break folds into the line, so none can forge a line.
       {"uno\ndos\r\ntres", "uno ⏎ dos ⏎ tres"},
-      {"a\rb", "a\rb"},
+      {"a\rINFO forjada", "a ⏎ INFO forjada"},
+      {"a\vb\fc\u0085d\u2028e\u2029f", "a ⏎ b ⏎ c ⏎ d ⏎ e ⏎ f"},
+      {"\r\r\n\n", " ⏎  ⏎  ⏎ "},
       // Other control characters are shown, not written: NUL, escape, bell, DEL.
       {std::string("a\0b", 3), "a\u2400b"},
       {"\x1B[2Jborrado\x07\x7F", "\u241B[2Jborrado\u2407\u2421"},
@@ -66,6 +78,27 @@ TEST(Depurar, TablaDeCasos) {
       {"mal\xFF", "mal\xEF\xBF\xBD"},
   };
   for (const auto& c : casos) EXPECT_EQ(registro_depurar(c.entrada), c.esperado) << "entrada: " << c.entrada;
+}
+
+// Whatever stands before it (stray quotes, backslashes, broken UTF-8, line
+// breaks), a secret JSON member never reaches the log in the clear.
+TEST(Depurar, UnMiembroSecretoNuncaQuedaALaVista) {
+  std::mt19937 azar(20261219);
+  const std::vector<std::string> piezas = {"\"", "\\", ":", " ", "{", "}", "a", "é", "\n", "\r", "=", "token",
+                                           "\xFF", std::string(1, '\0'), "\"x\":", "password=", ",", "\t"};
+  const std::vector<std::string> claves = {"access_token", "Password", "contraseña", "apiKey", "refresh_TOKEN"};
+  const std::vector<std::string> dos_puntos = {":", " : ", "\t:", ": "};
+  for (int n = 0; n < 3000; ++n) {
+    std::string previo;
+    for (int k = std::uniform_int_distribution<int>(0, 12)(azar); k > 0; --k)
+      previo += piezas[std::uniform_int_distribution<std::size_t>(0, piezas.size() - 1)(azar)];
+    std::string secreto = "Q";
+    for (int k = 0; k < 9; ++k) secreto += static_cast<char>('R' + std::uniform_int_distribution<int>(0, 8)(azar));
+    const std::string& clave = claves[n % claves.size()];
+    const std::string mensaje = previo + "{\"" + clave + "\"" + dos_puntos[n % dos_puntos.size()] + "\"" +
+                                secreto + "\"}";
+    EXPECT_EQ(registro_depurar(mensaje).find(secreto), std::string::npos) << "mensaje: " << mensaje;
+  }
 }
 
 TEST(Depurar, LosMensajesLargosSeCortanEnDosMilCaracteres) {

@@ -149,6 +149,8 @@ TEST_F(Registro, AnotarDesdeLaVentana) {
       {"info", std::string(59, 'o') + "ñX", " [INFO] ventana/" + std::string(59, 'o') + "ñ: m"},
       // A line break in the origin must not start a forged line.
       {"info", "pág\n00:00:00 [PANIC] falso", " [INFO] ventana/pág ⏎ 00:00:00 [PANIC] falso: m"},
+      {"info", "pág\r00:00:00 [PANIC] falso", " [INFO] ventana/pág ⏎ 00:00:00 [PANIC] falso: m"},
+      {"info", "a\u2028b\u0085c", " [INFO] ventana/a ⏎ b ⏎ c: m"},
       {"info", std::string("p\0g", 3), " [INFO] ventana/p\u2400g: m"},
   };
   for (const auto& c : casos) {
