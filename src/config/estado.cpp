@@ -15,6 +15,9 @@ namespace {
 template <class J>
 std::optional<J> analizar(std::string_view texto, Duplicadas duplicadas) {
   if (!plataforma::utf8_valido(texto)) return std::nullopt;
+  // The reader takes a NUL byte for the end of the input; JSON has no place
+  // for one, so text holding it is not one value.
+  if (texto.find('\0') != std::string_view::npos) return std::nullopt;
   bool repetida = false;
   // One set of keys per open object; a key seen twice in one object marks
   // the text malformed.

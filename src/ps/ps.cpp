@@ -57,11 +57,16 @@ Resultado<Json> interpretar(std::string_view bytes) {
   if (anidamiento(json) > MAX_ANIDAMIENTO)
     return fallo("Respuesta inesperada de Windows: la respuesta tiene más de " + std::to_string(MAX_ANIDAMIENTO) +
                  " niveles de anidamiento.");
+  // The reader would stop at a NUL byte as if the text ended there.
+  if (json.find('\0') != std::string_view::npos)
+    return fallo("Respuesta inesperada de Windows: la respuesta tiene un carácter nulo.");
   Json valor;
   try {
     valor = Json::parse(json);  // exactly one value: anything after it is an error
   } catch (const Json::exception& e) {
-    return fallo(std::string("Respuesta inesperada de Windows: ") + e.what());
+    // The reader's message quotes the bytes it last read, which can end
+    // inside a character.
+    return fallo(plataforma::utf8_reparar(std::string("Respuesta inesperada de Windows: ") + e.what()));
   }
   if (valor.is_object())
     if (auto it = valor.find("__error"); it != valor.end() && it->is_string()) return fallo(it->get<std::string>());

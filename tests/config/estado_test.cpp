@@ -36,6 +36,16 @@ TEST_F(Estado, ClavesRepetidas) {
   EXPECT_EQ(json_analizar_ordenado(R"({"z":1,"a":2})")->dump(), R"({"z":1,"a":2})");
 }
 
+TEST_F(Estado, UnNuloNoTerminaElTexto) {
+  using namespace std::string_literals;
+  for (const std::string& texto : {R"({"a":1})"s + '\0' + R"({"b":2})", R"({"a":1})"s + '\0', '\0' + "{}"s,
+                                   R"({"a":")"s + '\0' + R"("})"}) {
+    EXPECT_FALSE(json_analizar(texto)) << texto;
+    EXPECT_FALSE(json_analizar(texto, Duplicadas::malformado)) << texto;
+    EXPECT_FALSE(json_analizar_ordenado(texto)) << texto;
+  }
+}
+
 TEST_F(Estado, GuardarConSangriaOCompacto) {
   const Json v = {{"b", 1}, {"a", {1, 2}}};
   ASSERT_TRUE(estado_guardar("s.json", v, Sangria::dos_espacios));

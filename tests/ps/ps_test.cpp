@@ -59,6 +59,13 @@ TEST_F(Ps, RespuestasDePowershell) {
       {"__error de texto", "{\"__error\":\"No ten%C3%A9s permiso.\"}", nullptr, "No tenés permiso."},
       {"salida vacía", "", nullptr, "Windows no devolvió respuesta."},
       {"sólo texto", "nada por aqu%C3%AD%0A", nullptr, "Windows no devolvió respuesta."},
+      {"un nulo tras el valor", "{\"a\":1}%00{\"b\":2}", nullptr,
+       "Respuesta inesperada de Windows: la respuesta tiene un carácter nulo."},
+      {"un nulo en el texto previo", "aviso%00%0A{\"a\":1}", R"({"a":1})", nullptr},
+      // The reader's message quotes what it last read: here half of "é".
+      {"mensaje del lector con UTF-8 cortado", "[tru%C3%A9]", nullptr,
+       "Respuesta inesperada de Windows: [json.exception.parse_error.101] parse error at line 1, column 5: "
+       "syntax error while parsing value - invalid literal; last read: '[tru\xEF\xBF\xBD'"},
       {"UTF-8 inválido", "{\"t\":\"a%FFb%C3\"}", "{\"t\":\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"}", nullptr},
   };
   for (const auto& c : casos) {
