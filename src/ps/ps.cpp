@@ -49,7 +49,9 @@ int anidamiento(std::string_view t) {
   return maximo;
 }
 
-Resultado<Json> interpretar(std::string_view bytes) {
+}  // namespace
+
+Resultado<Json> ps_leer_respuesta(std::string_view bytes) {
   std::string texto = plataforma::utf8_reparar(bytes);
   auto inicio = texto.find_first_of("[{");
   if (inicio == std::string::npos) return fallo("Windows no devolvió respuesta.");
@@ -72,6 +74,8 @@ Resultado<Json> interpretar(std::string_view bytes) {
     if (auto it = valor.find("__error"); it != valor.end() && it->is_string()) return fallo(it->get<std::string>());
   return valor;
 }
+
+namespace {
 
 std::string_view solo_archivo(std::string_view ruta) {
   auto barra = ruta.find_last_of("/\\");
@@ -125,7 +129,7 @@ Resultado<Json> correr(std::string_view script, std::chrono::milliseconds plazo,
     return fallo((f.etapa == E::escritura ? "No se pudo preparar la consulta: " : "No se pudo abrir PowerShell: ") +
                  f.descripcion);
   }
-  return interpretar(salida->salida);
+  return ps_leer_respuesta(salida->salida);
 }
 
 }  // namespace

@@ -65,4 +65,10 @@ std::string ps_texto_completo(std::string_view script);
 // The prologue alone (begins and ends with a line feed).
 std::string_view ps_prologo();
 
+// How a run's standard output becomes its answer: the bytes repaired as
+// UTF-8, the text from the first "[" or "{" read as exactly one JSON value
+// (at most 256 levels deep), an object with a text `__error` a failure with
+// that text. Every failure text is well-formed UTF-8.
+[[nodiscard]] Resultado<Json> ps_leer_respuesta(std::string_view salida);
+
 }  // namespace lumo
