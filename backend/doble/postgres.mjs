@@ -72,6 +72,9 @@ export async function cuentaServidor() {
 export async function arrancarPostgres({ carpeta, rapido = false }) {
   const bin = binariosPostgres();
   const cuenta = await dueno();
+  if (!(await alcanzable(dirname(carpeta), cuenta))) {
+    throw new Error(`La cuenta ${cuenta.nombre}, que corre PostgreSQL, no llega a ${dirname(carpeta)}.`);
+  }
   mkdirSync(carpeta, { recursive: true, mode: 0o700 });
   entregar(cuenta, carpeta);
   const datos = join(carpeta, "datos");
