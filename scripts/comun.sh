@@ -31,6 +31,16 @@ instalar_web() {
   fi
 }
 
+# The local backend (backend/: the stand-in for the hosted backend, its own packages).
+instalar_backend() {
+  local dir="$RAIZ/backend"
+  local sello="$dir/node_modules/.lumo-lock"
+  if [ ! -f "$sello" ] || ! cmp -s "$dir/package-lock.json" "$sello"; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    cp "$dir/package-lock.json" "$sello"
+  fi
+}
+
 # The grammar check of the PowerShell scripts that the tests send
 # (herramientas/revisar-ps, its own packages).
 instalar_revisar_ps() {

@@ -1,5 +1,17 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { readFileSync } from "node:fs";
+import { revisarAjustesBackend } from "./src/servicios/backend-ajustes";
+
+// The hosted backend the build talks to: LUMO_BACKEND_URL and
+// LUMO_BACKEND_CLAVE (a release), else the local backend of backend/local.json.
+const local = JSON.parse(readFileSync(new URL("../backend/local.json", import.meta.url), "utf8")) as { url: string; clave: string };
+const ajustesBackend = {
+  url: process.env.LUMO_BACKEND_URL || local.url,
+  clave: process.env.LUMO_BACKEND_CLAVE || local.clave,
+};
+const problemaBackend = revisarAjustesBackend(ajustesBackend);
+if (problemaBackend) throw new Error(problemaBackend);
 
 // Code shared by both windows goes into one chunk named "confianza": the
 // bridge, the error log, the theme with the font faces, and React.
@@ -8,6 +20,7 @@ const COMPARTIDO = [/\/src\/confianza\//, /\/node_modules\/(react|react-dom|sche
 export default defineConfig({
   base: "/",
   plugins: [react()],
+  define: { __LUMO_BACKEND__: JSON.stringify(ajustesBackend) },
   build: {
     target: "es2022",
     outDir: "dist",
