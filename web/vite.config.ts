@@ -12,6 +12,9 @@ const ajustesBackend = {
 };
 const problemaBackend = revisarAjustesBackend(ajustesBackend);
 if (problemaBackend) throw new Error(problemaBackend);
+// The community invitation of the account page (LUMO_COMUNIDAD_URL), HTTPS only.
+const comunidad = process.env.LUMO_COMUNIDAD_URL ?? "";
+if (comunidad && !/^https:\/\/[^\s]+$/.test(comunidad)) throw new Error("LUMO_COMUNIDAD_URL tiene que ser una dirección HTTPS.");
 
 // Code shared by both windows goes into one chunk named "confianza": the
 // bridge, the error log, the theme with the font faces, and React.
@@ -20,7 +23,7 @@ const COMPARTIDO = [/\/src\/confianza\//, /\/node_modules\/(react|react-dom|sche
 export default defineConfig({
   base: "/",
   plugins: [react()],
-  define: { __LUMO_BACKEND__: JSON.stringify(ajustesBackend) },
+  define: { __LUMO_BACKEND__: JSON.stringify(ajustesBackend), __LUMO_COMUNIDAD__: JSON.stringify(comunidad) },
   build: {
     target: "es2022",
     outDir: "dist",
