@@ -151,3 +151,14 @@ export async function migrar(conexion, carpeta = MIGRACIONES) {
     await c.end();
   }
 }
+
+// One query on its own connection (tests and tools).
+export async function consultar(conexion, sql, valores = []) {
+  const c = new pg.Client(conexion);
+  await c.connect();
+  try {
+    return await c.query(sql, valores);
+  } finally {
+    await c.end();
+  }
+}

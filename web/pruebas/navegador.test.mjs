@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { delimiter, extname, join, resolve } from "node:path";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
+import { CLAVE_SESION, rutaBackendConNombre, sesionGuardada } from "./sesion.mjs";
 
 const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
 const ARTEFACTOS = resolve(process.env.LUMO_ARTEFACTOS ?? join(tmpdir(), "lumo-web-artefactos"));
@@ -65,7 +66,10 @@ after(async () => {
 // Serves the build like the host does: unknown paths get /index.html.
 // `respuestas`: command → {ok, valor} or a function of args; `demorados`
 // holds commands whose answer waits until the test releases it.
+// The main window starts signed in (a stored session, the gate's profile
+// read answered), so the tests reach the pages behind the access gate.
 async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false, dirDatos } = {}) {
+  almacen = { [CLAVE_SESION]: sesionGuardada(), ...almacen };
   const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
   const pagina = await contexto.newPage();
   const pedidos = [];
@@ -80,6 +84,7 @@ async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, si
     if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
     return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
   });
+  await rutaBackendConNombre(pagina);
   if (sinModulePreload) {
     // An engine without module preloading, as far as scripts can tell.
     await pagina.addInitScript(() => {

@@ -5,6 +5,7 @@ import { createRoot } from "react-dom/client";
 import { instalarRegistroInterfaz } from "./confianza";
 import { aplicarPreferencias, leerPreferencias } from "./preferencias";
 import { anotar } from "./servicios/registro";
+import { PuertaAcceso } from "./cuenta";
 import { Marco } from "./marco";
 import "./principal.css";
 
@@ -15,7 +16,9 @@ const raiz = document.getElementById("root");
 if (raiz) {
   createRoot(raiz).render(
     <StrictMode>
-      <Marco />
+      <PuertaAcceso>
+        <Marco />
+      </PuertaAcceso>
     </StrictMode>,
   );
 }

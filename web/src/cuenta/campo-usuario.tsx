@@ -66,6 +66,7 @@ export function CampoUsuario({
         <span className="cuenta-arroba">
           <span aria-hidden="true">@</span>
           <input
+            aria-label="Nombre de usuario"
             value={valor}
             autoComplete="off"
             spellCheck={false}
