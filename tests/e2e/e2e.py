@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The real program under Xvfb, driven through WebKitWebDriver.
 
-It starts, draws the settings page from the embedded interface (screenshot
+It starts behind the access gate: a new account is created with the code
+from the local backend's mail sink, a user name is chosen, and the page
+shows; it draws the settings page from the embedded interface (screenshot
 kept in the artifacts folder), a command makes the round trip through the
 page bridge, closing goes to the tray, a second start brings the window back
 and ends with 0, a page of another origin cannot reach the backend, and with
@@ -20,6 +22,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -85,6 +88,21 @@ class WebDriver:
     def script_async(self, codigo, *args):
         return self.pedir("POST", f"/session/{self.sesion}/execute/async",
                           {"script": codigo, "args": list(args)})["value"]
+
+    def elemento(self, xpath, tope=30):
+        def buscar():
+            r = self.pedir("POST", f"/session/{self.sesion}/elements", {"using": "xpath", "value": xpath})["value"]
+            return r[0] if r else None
+        e = esperar(buscar, tope, f"no apareció {xpath}")
+        return next(iter(e.values()))
+
+    def escribir(self, xpath, texto):
+        e = self.elemento(xpath)
+        self.pedir("POST", f"/session/{self.sesion}/element/{e}/clear", {})
+        self.pedir("POST", f"/session/{self.sesion}/element/{e}/value", {"text": texto})
+
+    def tocar(self, xpath):
+        self.pedir("POST", f"/session/{self.sesion}/element/{self.elemento(xpath)}/click", {})
 
     def ir(self, url):
         self.pedir("POST", f"/session/{self.sesion}/url", {"url": url})
@@ -269,6 +287,57 @@ def clases_de_ventana(a, carpeta, entorno):
             prog.wait()
 
 
+RAIZ = os.path.abspath(os.path.join(AQUI, "..", ".."))
+
+
+def arrancar_backend(carpeta):
+    """The local backend on the address the build talks to, its codes on a pipe."""
+    with open(os.path.join(RAIZ, "backend", "local.json")) as f:
+        puerto = json.load(f)["url"].rsplit(":", 1)[1]
+    with socket.socket() as s:
+        if s.connect_ex(("127.0.0.1", int(puerto))) == 0:
+            raise Fallo(f"El puerto {puerto} del backend local ya está en uso (¿hay un ./scripts/run abierto?).")
+    datos = os.path.join(carpeta, "backend")
+    os.makedirs(datos)
+    os.chmod(carpeta, 0o755)
+    proc = subprocess.Popen(["node", os.path.join(RAIZ, "backend", "doble", "principal.mjs"), "--datos", datos,
+                             "--rapido", "--espera-correo", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True)
+    lineas = []
+
+    def leer():
+        for l in proc.stdout:
+            lineas.append(l.rstrip("\n"))
+    threading.Thread(target=leer, daemon=True).start()
+    esperar(lambda: any("listo en" in l for l in lineas) or proc.poll() is not None, 120, "el backend local no arrancó")
+    if proc.poll() is not None:
+        raise Fallo("el backend local no arrancó: " + " | ".join(lineas[-10:]))
+    return proc, lineas
+
+
+def cuenta_nueva(wd, lineas, email):
+    """Creates an account through the real page, activates it, chooses a name."""
+    boton = "//button[normalize-space()='{}']".format
+    wd.tocar("//*[@role='tab' and normalize-space()='Crear cuenta']")
+    wd.escribir("//label[span='Mail']/input", email)
+    wd.escribir("//label[span='Contraseña']/input", "secreto1")
+    wd.escribir("//label[span='Repetí la contraseña']/input", "secreto1")
+    wd.tocar("//form//button[@type='submit' and normalize-space()='Crear cuenta']")
+    wd.elemento("//h1[normalize-space()='Activá tu cuenta']")
+    codigo = esperar(lambda: next((l.rsplit(" ", 1)[1] for l in reversed(lineas) if email in l and "Código" in l), None),
+                     30, "no llegó el código al correo del backend local")
+    verificar(re.fullmatch(r"\d{6}", codigo) is not None, f"el código del correo tiene seis números: {codigo}")
+    wd.escribir("//label[span='Código']/input", codigo)
+    wd.tocar(boton("Activar cuenta"))
+    wd.elemento("//h1[normalize-space()='Elegí tu nombre de usuario']")
+    campo = wd.elemento("//input[@aria-label='Nombre de usuario']")
+    valor = wd.pedir("GET", f"/session/{wd.sesion}/element/{campo}/property/value")["value"]
+    verificar(valor == email.split("@")[0], f"el nombre propuesto sale del mail: {valor}")
+    wd.elemento("//*[@role='status' and normalize-space()='Disponible']")
+    wd.tocar(boton("Continuar"))
+    print("ok - cuenta creada con el código del correo, nombre elegido")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--programa", required=True)
@@ -326,13 +395,18 @@ def main():
         verificar(r.returncode == 101 and "error al abrir Ombrevale Lumo: No hay una pantalla disponible" in r.stderr,
                   f"sin pantalla termina con 101 y lo explica: {r.returncode} {r.stderr[-300:]}")
 
-        # 1. It starts and draws the settings page from the embedded interface.
+        backend, correo = arrancar_backend(carpeta)
+        procesos.append(backend)
+
+        # 1. It starts behind the access gate, an account is made, and it
+        # draws the settings page from the embedded interface.
         wd.abrir(os.path.join(AQUI, "envoltorio.sh"), [])
         esperar(lambda: wd.script("return document.readyState") == "complete", 60, "la página no cargó")
         datos = wd.script("return [location.href, document.title, window.__LUMO__]")
         verificar(datos[0] == "lumo://app/index.html", f"la página viene del esquema propio: {datos[0]}")
         verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
         verificar(datos[2]["ventana"] == "main", f"etiqueta inyectada: {datos[2]}")
+        cuenta_nueva(wd, correo, "jugador.e2e@prueba.ar")
         esperar(lambda: "Configuración" in wd.script("return document.getElementById('root').innerText"),
                 60, "no se dibujó la página de configuración")
         esperar(lambda: ventanas_visibles(entorno), 20, "la ventana no se ve")
