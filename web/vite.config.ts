@@ -16,14 +16,27 @@ if (problemaBackend) throw new Error(problemaBackend);
 const comunidad = process.env.LUMO_COMUNIDAD_URL ?? "";
 if (comunidad && !/^https:\/\/[^\s]+$/.test(comunidad)) throw new Error("LUMO_COMUNIDAD_URL tiene que ser una dirección HTTPS.");
 
+// The program's version, from the project line of the root CMakeLists.txt.
+const VERSION = /project\(\w+\s+VERSION\s+([\d.]+)/.exec(readFileSync(new URL("../CMakeLists.txt", import.meta.url), "utf8"))?.[1] ?? "0.0.0";
+
 // Code shared by both windows goes into one chunk named "confianza": the
-// bridge, the error log, the theme with the font faces, and React.
-const COMPARTIDO = [/\/src\/confianza\//, /\/node_modules\/(react|react-dom|scheduler)\//, /\/node_modules\/@fontsource\//];
+// bridge, the error log, the theme with the font faces, React and the
+// component library.
+const COMPARTIDO = [
+  /\/src\/confianza\//,
+  /\/node_modules\/(react|react-dom|scheduler)\//,
+  /\/node_modules\/@fontsource\//,
+  /\/node_modules\/(radix-ui|@radix-ui|@floating-ui|aria-hidden|react-remove-scroll[^/]*|use-callback-ref|use-sidecar|tslib|get-nonce|detect-node-es)\//,
+];
 
 export default defineConfig({
   base: "/",
   plugins: [react()],
-  define: { __LUMO_BACKEND__: JSON.stringify(ajustesBackend), __LUMO_COMUNIDAD__: JSON.stringify(comunidad) },
+  define: {
+    __LUMO_VERSION__: JSON.stringify(VERSION),
+    __LUMO_BACKEND__: JSON.stringify(ajustesBackend),
+    __LUMO_COMUNIDAD__: JSON.stringify(comunidad),
+  },
   build: {
     target: "es2022",
     outDir: "dist",

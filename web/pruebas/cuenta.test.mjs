@@ -38,7 +38,7 @@ const correos = [];
 
 before(async () => {
   assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
-  carpeta = mkdtempSync(join(tmpdir(), "lumo-cuenta-"));
+  carpeta = mkdtempSync(join(tmpdir(), "lumo-acceso-"));
   chmodSync(carpeta, 0o755);
   postgres = await arrancarPostgres({ carpeta: join(carpeta, "pg"), rapido: true });
   doble = await crearDoble({
@@ -142,7 +142,7 @@ async function entrar(pagina, email, clave) {
 }
 
 // What the shell shows first once the gate lets the user in.
-const SHELL = (pagina) => pagina.locator(".marco:not(.cuenta-marco)");
+const SHELL = (pagina) => pagina.getByRole("button", { name: /Buscar en la app/ });
 
 async function usuarioEnBase(email) {
   const { rows } = await consultar(postgres.conexion, "select p.usuario from public.perfiles p join auth.users u on u.id = p.id where lower(u.email) = lower($1)", [email]);

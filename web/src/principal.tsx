@@ -5,7 +5,6 @@ import { createRoot } from "react-dom/client";
 import { instalarRegistroInterfaz } from "./confianza";
 import { aplicarPreferencias, leerPreferencias } from "./preferencias";
 import { anotar } from "./servicios/registro";
-import { PuertaAcceso } from "./cuenta";
 import { Marco } from "./marco";
 import "./principal.css";
 
@@ -16,9 +15,7 @@ const raiz = document.getElementById("root");
 if (raiz) {
   createRoot(raiz).render(
     <StrictMode>
-      <PuertaAcceso>
-        <Marco />
-      </PuertaAcceso>
+      <Marco />
     </StrictMode>,
   );
 }

@@ -143,9 +143,9 @@ export function PantallaAcceso() {
   const conMail = modo === "entrar" || modo === "crear" || modo === "olvide";
 
   return (
-    <form className="cuenta-tarjeta" onSubmit={enviar} noValidate={false}>
+    <form className="acceso-tarjeta" onSubmit={enviar} noValidate={false}>
       {conPestanas ? (
-        <div role="tablist" className="cuenta-pestanas" aria-label="Acceso">
+        <div role="tablist" className="acceso-pestanas" aria-label="Acceso">
           {(["entrar", "crear"] as const).map((m) => (
             <button key={m} type="button" role="tab" aria-selected={modo === m} onClick={() => void irA(m)}>
               {m === "entrar" ? "Iniciar sesión" : "Crear cuenta"}
@@ -154,7 +154,7 @@ export function PantallaAcceso() {
         </div>
       ) : (
         <>
-          <button type="button" className="cuenta-volver" onClick={() => void irA("entrar")}>
+          <button type="button" className="acceso-volver" onClick={() => void irA("entrar")}>
             <ArrowLeft size={14} aria-hidden="true" /> Volver
           </button>
           <h1>{TITULOS[modo]}</h1>
@@ -169,13 +169,13 @@ export function PantallaAcceso() {
       )}
 
       {conMail && (
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>Mail</span>
           <input type="email" required autoFocus autoComplete="email" value={email} onChange={(e) => setEmail(e.target.value)} />
         </label>
       )}
       {conCodigo && (
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>Código</span>
           <input
             required
@@ -190,7 +190,7 @@ export function PantallaAcceso() {
         </label>
       )}
       {modo !== "activar" && modo !== "olvide" && (
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>{modo === "nueva" ? "Contraseña nueva" : "Contraseña"}</span>
           <input
             type="password"
@@ -203,29 +203,29 @@ export function PantallaAcceso() {
         </label>
       )}
       {modo === "entrar" && (
-        <button type="button" className="cuenta-enlace" onClick={() => void irA("olvide")}>
+        <button type="button" className="acceso-enlace" onClick={() => void irA("olvide")}>
           ¿La olvidaste?
         </button>
       )}
       {(modo === "crear" || modo === "nueva") && (
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>Repetí la contraseña</span>
           <input type="password" required minLength={6} autoComplete="new-password" value={repetida} onChange={(e) => setRepetida(e.target.value)} />
         </label>
       )}
 
       {mensaje && (
-        <p role={mensaje.error ? "alert" : "status"} className={mensaje.error ? "cuenta-mensaje error" : "cuenta-mensaje"}>
+        <p role={mensaje.error ? "alert" : "status"} className={mensaje.error ? "acceso-mensaje error" : "acceso-mensaje"}>
           {mensaje.texto}
         </p>
       )}
-      <button type="submit" className="cuenta-boton" disabled={ocupado}>
+      <button type="submit" className="acceso-boton" disabled={ocupado}>
         {ocupado ? "Un momento…" : BOTONES[modo]}
       </button>
       {conCodigo && (
-        <p className="cuenta-nota">
+        <p className="acceso-nota">
           ¿No te llegó? Fijate en spam o{" "}
-          <button type="button" className="cuenta-enlace" disabled={ocupado} onClick={() => void reenviar()}>
+          <button type="button" className="acceso-enlace" disabled={ocupado} onClick={() => void reenviar()}>
             mandalo de nuevo
           </button>
           .

@@ -60,10 +60,10 @@ export function CampoUsuario({
   const linea = revisando ? "Revisando…" : estado === null ? AYUDA_REGLA : estado.ok ? "Disponible" : estado.motivo;
   const ideas = !revisando && estado && !estado.ok && estado.motivo === EN_USO ? sugerencias(valor.trim(), azar) : [];
   return (
-    <div className="cuenta-usuario">
-      <label className="cuenta-campo">
+    <div className="acceso-usuario">
+      <label className="acceso-campo">
         <span>Nombre de usuario</span>
-        <span className="cuenta-arroba">
+        <span className="acceso-arroba">
           <span aria-hidden="true">@</span>
           <input
             aria-label="Nombre de usuario"
@@ -77,11 +77,11 @@ export function CampoUsuario({
           />
         </span>
       </label>
-      <p role="status" className={estado && !estado.ok && !revisando ? "cuenta-estado error" : estado?.ok && !revisando ? "cuenta-estado bien" : "cuenta-estado"}>
+      <p role="status" className={estado && !estado.ok && !revisando ? "acceso-estado error" : estado?.ok && !revisando ? "acceso-estado bien" : "acceso-estado"}>
         {linea}
       </p>
       {ideas.length > 0 && (
-        <div className="cuenta-ideas" aria-label="Sugerencias">
+        <div className="acceso-ideas" aria-label="Sugerencias">
           {ideas.map((s) => (
             <button key={s} type="button" onClick={() => setValor(s)}>
               {s}

@@ -37,21 +37,21 @@ export function ElegirUsuario() {
   }
 
   return (
-    <form className="cuenta-tarjeta" onSubmit={continuar}>
+    <form className="acceso-tarjeta" onSubmit={continuar}>
       <h1>Elegí tu nombre de usuario</h1>
       <p>Es como te van a ver los demás, por ejemplo en la tabla de la comunidad. Después lo podés cambiar una vez cada 30 días.</p>
       <CampoUsuario valor={valor} setValor={setValor} estado={estado} revisando={revisando} />
       {fallo && (
-        <p role="alert" className="cuenta-mensaje error">
+        <p role="alert" className="acceso-mensaje error">
           {fallo}
         </p>
       )}
-      <button type="submit" className="cuenta-boton" disabled={ocupado || revisando || !estado?.ok}>
+      <button type="submit" className="acceso-boton" disabled={ocupado || revisando || !estado?.ok}>
         {ocupado ? "Un momento…" : "Continuar"}
       </button>
-      <p className="cuenta-nota">
+      <p className="acceso-nota">
         ¿No sos vos?{" "}
-        <button type="button" className="cuenta-enlace" onClick={() => void salir()}>
+        <button type="button" className="acceso-enlace" onClick={() => void salir()}>
           Cerrar sesión
         </button>
       </p>

@@ -20,7 +20,7 @@ type Form = "usuario" | "mail" | "clave" | null;
 function Linea({ mensaje }: { mensaje: Mensaje }) {
   if (!mensaje) return null;
   return (
-    <p role={mensaje.error ? "alert" : "status"} className={mensaje.error ? "cuenta-mensaje error" : "cuenta-mensaje"}>
+    <p role={mensaje.error ? "alert" : "status"} className={mensaje.error ? "acceso-mensaje error" : "acceso-mensaje"}>
       {mensaje.texto}
     </p>
   );
@@ -64,13 +64,13 @@ export function PaginaCuenta() {
   const inicial = (usuario || email || "?").charAt(0).toUpperCase();
 
   return (
-    <div className="cuenta-pagina">
-      <section className="cuenta-identidad" aria-label="Tu cuenta">
-        <span className="cuenta-avatar" aria-hidden="true">
+    <div className="acceso-pagina">
+      <section className="acceso-identidad" aria-label="Tu cuenta">
+        <span className="acceso-avatar" aria-hidden="true">
           {inicial}
         </span>
         <div>
-          <p className="cuenta-nombre">{usuario ? `@${usuario}` : email}</p>
+          <p className="acceso-nombre">{usuario ? `@${usuario}` : email}</p>
           {usuario && <p>{email}</p>}
           {creado && <p>Miembro desde {mesYAnio(creado)}</p>}
           <p>
@@ -82,8 +82,8 @@ export function PaginaCuenta() {
         </button>
       </section>
 
-      <section className="cuenta-acceso" aria-labelledby="cuenta-acceso-titulo">
-        <h2 id="cuenta-acceso-titulo">Acceso</h2>
+      <section className="acceso-acceso" aria-labelledby="acceso-seccion-titulo">
+        <h2 id="acceso-seccion-titulo">Acceso</h2>
         {usuario && (
           <FilaAcceso titulo="Nombre de usuario" valor={`@${usuario}`} abierta={abierto === "usuario"} onAlternar={() => alternar("usuario")}>
             <FormUsuario actual={usuario} onListo={() => setAbierto(null)} />
@@ -98,8 +98,8 @@ export function PaginaCuenta() {
       </section>
 
       {INVITACION_COMUNIDAD && (
-      <section className="cuenta-comunidad">
-        <button type="button" className="cuenta-fila-boton" onClick={() => void abrir(INVITACION_COMUNIDAD).catch(() => {})}>
+      <section className="acceso-comunidad">
+        <button type="button" className="acceso-fila-boton" onClick={() => void abrir(INVITACION_COMUNIDAD).catch(() => {})}>
           <strong>Comunidad en Discord</strong>
           <span>Novedades, consejos y ayuda de otros usuarios.</span>
         </button>
@@ -112,8 +112,8 @@ export function PaginaCuenta() {
 
 function FilaAcceso(props: { titulo: string; valor: string; abierta: boolean; onAlternar: () => void; children: React.ReactNode }) {
   return (
-    <div className="cuenta-fila">
-      <div className="cuenta-fila-cabeza">
+    <div className="acceso-fila">
+      <div className="acceso-fila-cabeza">
         <div>
           <strong>{props.titulo}</strong>
           <span>{props.valor}</span>
@@ -122,7 +122,7 @@ function FilaAcceso(props: { titulo: string; valor: string; abierta: boolean; on
           {props.abierta ? "Cancelar" : "Cambiar"}
         </button>
       </div>
-      {props.abierta && <div className="cuenta-fila-form">{props.children}</div>}
+      {props.abierta && <div className="acceso-fila-form">{props.children}</div>}
     </div>
   );
 }
@@ -156,9 +156,9 @@ function FormUsuario({ actual, onListo }: { actual: string; onListo: () => void 
   return (
     <form onSubmit={guardar}>
       <CampoUsuario valor={valor} setValor={setValor} estado={estado} revisando={revisando} />
-      <p className="cuenta-nota">Se puede cambiar una vez cada 30 días. Tus resultados publicados pasan a mostrar el nombre nuevo.</p>
+      <p className="acceso-nota">Se puede cambiar una vez cada 30 días. Tus resultados publicados pasan a mostrar el nombre nuevo.</p>
       <Linea mensaje={mensaje} />
-      <div className="cuenta-botones">
+      <div className="acceso-botones">
         <button type="button" className="boton" onClick={onListo}>
           Cancelar
         </button>
@@ -224,11 +224,11 @@ function FormMail({ actual }: { actual: string }) {
   if (paso === 1) {
     return (
       <form onSubmit={pedirCodigos}>
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>Mail actual</span>
           <input type="email" value={actual} readOnly />
         </label>
-        <label className="cuenta-campo">
+        <label className="acceso-campo">
           <span>Mail nuevo</span>
           <input type="email" required autoComplete="email" value={nuevo} onChange={(e) => setNuevo(e.target.value)} />
         </label>
@@ -240,7 +240,7 @@ function FormMail({ actual }: { actual: string }) {
     );
   }
   const campoCodigo = (etiqueta: string, v: string, set: (x: string) => void) => (
-    <label className="cuenta-campo">
+    <label className="acceso-campo">
       <span>{etiqueta}</span>
       <input required inputMode="numeric" autoComplete="one-time-code" placeholder="000000" maxLength={10} value={v} onChange={(e) => set(limpiarCodigo(e.target.value))} />
     </label>
@@ -250,7 +250,7 @@ function FormMail({ actual }: { actual: string }) {
       {campoCodigo(`Código que llegó a ${actual}`, codigoActual, setCodigoActual)}
       {campoCodigo(`Código que llegó a ${destino}`, codigoNuevo, setCodigoNuevo)}
       <Linea mensaje={mensaje} />
-      <div className="cuenta-botones">
+      <div className="acceso-botones">
         <button type="button" className="boton" onClick={() => (setPaso(1), setMensaje(null))}>
           Cancelar
         </button>
@@ -298,11 +298,11 @@ function FormClave() {
 
   return (
     <form onSubmit={cambiar}>
-      <label className="cuenta-campo">
+      <label className="acceso-campo">
         <span>Contraseña nueva</span>
         <input type="password" required minLength={6} autoComplete="new-password" value={clave} onChange={(e) => setClave(e.target.value)} />
       </label>
-      <label className="cuenta-campo">
+      <label className="acceso-campo">
         <span>Repetila</span>
         <input type="password" required minLength={6} autoComplete="new-password" value={repetida} onChange={(e) => setRepetida(e.target.value)} />
       </label>

@@ -11,8 +11,8 @@ function Puerta({ children }: { children: ReactNode }) {
   if (cargando) {
     return (
       <MarcoAcceso>
-        <div className="cuenta-cargando" role="status" aria-label="Cargando">
-          <span className="cuenta-rueda" aria-hidden="true" />
+        <div className="acceso-cargando" role="status" aria-label="Cargando">
+          <span className="acceso-rueda" aria-hidden="true" />
         </div>
       </MarcoAcceso>
     );
