@@ -361,3 +361,117 @@ describe("recuperar la contraseña", () => {
     await contexto.close();
   });
 });
+
+describe("página de la cuenta", () => {
+  async function alaCuenta(pagina) {
+    await pagina.locator("[aria-haspopup='menu']").filter({ hasText: /./ }).last().click();
+    await pagina.getByRole("menuitem", { name: "Cuenta" }).click();
+    await pagina.getByRole("heading", { name: "Acceso" }).waitFor();
+  }
+
+  it("muestra quién sos, cambia la contraseña y el nombre con sus reglas, y cierra sesión con una pregunta", async () => {
+    const email = "pagina@prueba.ar";
+    const { pagina, contexto } = await abrir();
+    await activar(pagina, await crearCuenta(pagina, email, "primera1"));
+    await elegirNombre(pagina, "pagina.uno");
+    await SHELL(pagina).waitFor();
+    await alaCuenta(pagina);
+    const identidad = pagina.getByRole("region", { name: "Tu cuenta" });
+    await identidad.getByText("@pagina.uno", { exact: true }).waitFor();
+    await identidad.getByText(email, { exact: true }).waitFor();
+    const mes = new Intl.DateTimeFormat("es-AR", { month: "long", year: "numeric" }).format(new Date());
+    await identidad.getByText(`Miembro desde ${mes}`).waitFor();
+    assert.match(await identidad.innerText(), /Versión\s+0\.1\.0/);
+
+    // Password: different entries, the same as now, then a new one.
+    await pagina.getByRole("button", { name: "Cambiar contraseña" }).first().click();
+    await campo(pagina, "Contraseña nueva").fill("segunda2");
+    await campo(pagina, "Repetila").fill("otra-cosa");
+    await pagina.getByRole("button", { name: "Cambiar contraseña", exact: true }).last().click();
+    await pagina.getByText("Las contraseñas no coinciden.").waitFor();
+    await campo(pagina, "Contraseña nueva").fill("primera1");
+    await campo(pagina, "Repetila").fill("primera1");
+    await pagina.getByRole("button", { name: "Cambiar contraseña", exact: true }).last().click();
+    await pagina.getByText("La contraseña nueva tiene que ser distinta de la actual.").waitFor();
+    await campo(pagina, "Contraseña nueva").fill("segunda2");
+    await campo(pagina, "Repetila").fill("segunda2");
+    await pagina.getByRole("button", { name: "Cambiar contraseña", exact: true }).last().click();
+    await pagina.getByText("Listo, la contraseña quedó cambiada.").waitFor();
+    assert.equal(await campo(pagina, "Contraseña nueva").inputValue(), "");
+
+    // Name: the current one gives no status; a change within 30 days is refused by the backend.
+    await pagina.getByRole("button", { name: "Cambiar nombre de usuario" }).click();
+    assert.equal(await campo(pagina, "Nombre de usuario").inputValue(), "pagina.uno");
+    await pagina.getByText("De 3 a 16 caracteres: letras, números, _ o punto.").waitFor();
+    assert.equal(await pagina.getByRole("button", { name: "Guardar", exact: true }).isDisabled(), true);
+    await campo(pagina, "Nombre de usuario").fill("pagina.dos");
+    await pagina.getByText("Disponible", { exact: true }).waitFor();
+    await pagina.getByRole("button", { name: "Guardar", exact: true }).click();
+    await pagina.getByText(/^Ya cambiaste tu nombre hace poco: lo vas a poder cambiar de nuevo el \d+\/\d+\/\d{4}\.$/).waitFor();
+    await consultar(postgres.conexion, "update public.perfiles set usuario_elegido = now() - interval '31 days' where usuario = 'pagina.uno'");
+    await pagina.getByRole("button", { name: "Guardar", exact: true }).click();
+    await identidad.getByText("@pagina.dos", { exact: true }).waitFor();
+    assert.equal(await usuarioEnBase(email), "pagina.dos");
+    // The sidebar's account box follows the context.
+    await pagina.locator("[aria-haspopup='menu']").filter({ hasText: "pagina.dos" }).waitFor();
+
+    // Signing out asks first; "Cancelar" keeps the session.
+    await identidad.getByRole("button", { name: "Cerrar sesión" }).click();
+    const dialogo = pagina.getByRole("dialog");
+    await dialogo.getByText("Para volver a usar la app vas a tener que entrar con tu mail y contraseña.").waitFor();
+    await dialogo.getByRole("button", { name: "Cancelar" }).click();
+    await identidad.waitFor();
+    await identidad.getByRole("button", { name: "Cerrar sesión" }).click();
+    await pagina.getByRole("dialog").getByRole("button", { name: "Cerrar sesión" }).click();
+    await pagina.getByRole("tab", { name: "Iniciar sesión" }).waitFor();
+    const sesiones = await consultar(postgres.conexion, "select count(*)::int as n from doble.sesiones s join auth.users u on u.id = s.usuario where u.email = $1", [email]);
+    assert.equal(sesiones.rows[0].n, 0, "salir cierra todas las sesiones de la cuenta");
+    await entrar(pagina, email, "segunda2");
+    await SHELL(pagina).waitFor();
+    await contexto.close();
+  });
+
+  it("cambia el mail con un código a cada dirección; el mismo mail o uno ajeno se rechazan", async () => {
+    const ajeno = "ocupado@prueba.ar";
+    {
+      const { pagina, contexto } = await abrir();
+      await activar(pagina, await crearCuenta(pagina, ajeno));
+      await contexto.close();
+    }
+    const email = "mudanza@prueba.ar";
+    const nuevo = "nueva.casa@prueba.ar";
+    const { pagina, contexto } = await abrir();
+    await activar(pagina, await crearCuenta(pagina, email));
+    await elegirNombre(pagina, "mudanza");
+    await SHELL(pagina).waitFor();
+    await alaCuenta(pagina);
+    await pagina.getByRole("button", { name: "Cambiar mail" }).click();
+    assert.equal(await campo(pagina, "Mail actual").inputValue(), email);
+    await campo(pagina, "Mail nuevo").fill(email.toUpperCase());
+    await pagina.getByRole("button", { name: "Enviar códigos" }).click();
+    await pagina.getByText("Ese ya es tu mail.").waitFor();
+    await campo(pagina, "Mail nuevo").fill(ajeno);
+    await pagina.getByRole("button", { name: "Enviar códigos" }).click();
+    await pagina.getByText("Ese mail ya lo usa otra cuenta.").waitFor();
+    const previosActual = cuantos(email);
+    const previosNuevo = cuantos(nuevo);
+    await campo(pagina, "Mail nuevo").fill(`  ${nuevo.toUpperCase()} `);
+    await pagina.getByRole("button", { name: "Enviar códigos" }).click();
+    await pagina.getByText("Te mandamos los códigos. Fijate también en spam.").waitFor();
+    const codigoActual = await esperarCodigo(email, previosActual);
+    const codigoNuevo = await esperarCodigo(nuevo, previosNuevo);
+    await campo(pagina, `Código que llegó a ${email}`).fill(codigoActual);
+    await campo(pagina, `Código que llegó a ${nuevo}`).fill(codigoNuevo);
+    await pagina.getByRole("button", { name: "Cambiar mail", exact: true }).last().click();
+    await pagina.getByText(`Listo, tu mail ahora es ${nuevo}.`).waitFor();
+    const fila = await consultar(postgres.conexion, "select email from auth.users where lower(email) = $1", [nuevo]);
+    assert.equal(fila.rowCount, 1);
+    await contexto.close();
+    const otra = await abrir();
+    await entrar(otra.pagina, email, "secreto1");
+    await otra.pagina.getByText("El mail o la contraseña no son correctos.").waitFor();
+    await entrar(otra.pagina, nuevo, "secreto1");
+    await SHELL(otra.pagina).waitFor();
+    await otra.contexto.close();
+  });
+});
