@@ -23,14 +23,16 @@ export function sesionGuardada(email = "prueba@lumo.test") {
   });
 }
 
-// Answers the gate's read of the own profile; records anything else.
+// Answers the gate's read of the own profile with `usuario` (null: the read
+// fails, so the name stays not yet known and the shell falls back to the
+// Windows user); records anything else.
 export async function rutaBackendConNombre(pagina, usuario = "prueba", inesperados = []) {
   await pagina.route(`${LOCAL.url}/**`, (ruta) => {
     const pedido = ruta.request();
     const url = new URL(pedido.url());
     const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "*" };
     if (pedido.method() === "OPTIONS") return ruta.fulfill({ status: 204, headers: cors });
-    if (pedido.method() === "GET" && url.pathname === "/rest/v1/perfiles") {
+    if (pedido.method() === "GET" && url.pathname === "/rest/v1/perfiles" && usuario !== null) {
       return ruta.fulfill({ status: 200, headers: cors, contentType: "application/json", body: JSON.stringify([{ usuario }]) });
     }
     inesperados.push(`${pedido.method()} ${url.pathname}`);
