@@ -90,8 +90,13 @@ async function abrir(contexto) {
     pedidosBackend.push(`${pedido.method()} ${url.pathname}`);
     const destino = `${doble.url}${url.pathname}${url.search}`;
     const cabeceras = { ...pedido.headers(), host: `127.0.0.1:${doble.puerto}` };
-    const respuesta = await ruta.fetch({ url: destino, headers: cabeceras });
-    await ruta.fulfill({ response: respuesta });
+    try {
+      const respuesta = await ruta.fetch({ url: destino, headers: cabeceras });
+      await ruta.fulfill({ response: respuesta });
+    } catch (e) {
+      // A request still in flight when the test closes its window.
+      if (!pagina.isClosed() && !/disposed|closed/i.test(e.message)) throw e;
+    }
   });
   await pagina.addInitScript(() => {
     window.__LUMO__ = { ventana: "main", version: "0.1.0" };
