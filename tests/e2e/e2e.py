@@ -407,7 +407,10 @@ def main():
         verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
         verificar(datos[2]["ventana"] == "main", f"etiqueta inyectada: {datos[2]}")
         cuenta_nueva(wd, correo, "jugador.e2e@prueba.ar")
-        esperar(lambda: "Configuración" in wd.script("return document.getElementById('root').innerText"),
+        # The shell opens on its start page; the settings page is in the account menu.
+        wd.tocar("//button[@aria-haspopup='menu' and contains(normalize-space(), 'jugador.e2e')]")
+        wd.tocar("//*[@role='menuitem' and normalize-space()='Configuración']")
+        esperar(lambda: wd.script("return [...document.querySelectorAll('h1')].some((h) => h.innerText === 'Configuración')"),
                 60, "no se dibujó la página de configuración")
         esperar(lambda: ventanas_visibles(entorno), 20, "la ventana no se ve")
         time.sleep(1)  # let the fonts settle before the picture
