@@ -191,7 +191,10 @@ export function crearAuth({ pool, secreto, esperaCorreo = 60, alCorreo }) {
       const previa = await cuentaPorMail(email);
       if (previa?.confirmada) throw errorAuth(422, "user_already_exists", "User already registered");
       if (previa) {
+        // The code first: a refused send (too soon) changes nothing.
+        await mandarCodigo(email, "signup");
         await consulta("update doble.cuentas set clave = $2 where id = $1", [previa.id, await hashClave(clave)]);
+        return [200, usuarioJson(await cuentaPorMail(email))];
       } else {
         const cliente = await pool.connect();
         try {

@@ -168,6 +168,13 @@ describe("cuentas y códigos", () => {
       assert.deepEqual([otra.estado, otra.cuerpo.error_code], [429, "over_email_send_rate_limit"]);
       assert.match(otra.cuerpo.msg, /For security purposes/);
       assert.equal(lento.correos.length, 1);
+      // Signing up again too soon is refused and leaves the password as it was.
+      const otraAlta = await pedir("POST", "/auth/v1/signup", { cuerpo: { email, password: "cambiada1" }, puerto: lento.puerto });
+      assert.equal(otraAlta.estado, 429);
+      await base.pool.query("update doble.codigos set enviado = now() - interval '2 minutes' where email = $1", [email]);
+      await base.pool.query("update doble.cuentas set confirmada = now() where id = (select id from auth.users where email = $1)", [email]);
+      const entrada = await pedir("POST", "/auth/v1/token?grant_type=password", { cuerpo: { email, password: "secreto1" }, puerto: lento.puerto });
+      assert.equal(entrada.estado, 200, "la contraseña sigue siendo la primera");
     } finally {
       await lento.cerrar();
     }
