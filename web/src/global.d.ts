@@ -8,3 +8,6 @@ interface Window {
   webkit?: { messageHandlers?: { lumo?: { postMessage(m: string): void } } };
   chrome?: { webview?: { postMessage(m: string): void } };
 }
+
+// The program version, set by the build.
+declare const __LUMO_VERSION__: string;

@@ -1,20 +1,37 @@
-// Small page parts shared by every page: switch, segmented choice, help bubble.
-import { CircleHelp } from "lucide-react";
-import { useId, useState, type ReactNode } from "react";
+// Small page parts shared by every page, on the component library's
+// primitives: switch, check box, segmented choice, help bubble, tooltip,
+// tabs, rows and panels.
+import { CircleHelp, Check } from "lucide-react";
+import { Checkbox, RadioGroup, Switch, Tabs, Tooltip } from "radix-ui";
+import type { ReactElement, ReactNode } from "react";
 
 export function Interruptor(props: { etiqueta: string; activo: boolean; deshabilitado?: boolean; onCambio: (v: boolean) => void }) {
   return (
-    <button
-      type="button"
-      role="switch"
+    <Switch.Root
       className="interruptor"
       aria-label={props.etiqueta}
-      aria-checked={props.activo}
+      checked={props.activo}
       disabled={props.deshabilitado}
-      onClick={() => props.onCambio(!props.activo)}
+      onCheckedChange={(v) => props.onCambio(v)}
     >
-      <span className="perilla" />
-    </button>
+      <Switch.Thumb className="perilla" />
+    </Switch.Root>
+  );
+}
+
+export function Casilla(props: { etiqueta: string; activo: boolean; deshabilitado?: boolean; onCambio: (v: boolean) => void }) {
+  return (
+    <Checkbox.Root
+      className="casilla"
+      aria-label={props.etiqueta}
+      checked={props.activo}
+      disabled={props.deshabilitado}
+      onCheckedChange={(v) => props.onCambio(v === true)}
+    >
+      <Checkbox.Indicator className="tilde">
+        <Check size={12} />
+      </Checkbox.Indicator>
+    </Checkbox.Root>
   );
 }
 
@@ -26,46 +43,75 @@ export function Eleccion<T extends string>(props: {
   onCambio: (v: T) => void;
 }) {
   return (
-    <div role="radiogroup" aria-label={props.etiqueta} className="eleccion">
+    <RadioGroup.Root
+      aria-label={props.etiqueta}
+      className="eleccion"
+      orientation="horizontal"
+      value={props.valor}
+      disabled={props.deshabilitado}
+      onValueChange={(v) => v !== props.valor && props.onCambio(v as T)}
+    >
       {props.opciones.map(([v, texto]) => (
-        <button
-          key={v}
-          type="button"
-          role="radio"
-          aria-checked={props.valor === v}
-          disabled={props.deshabilitado}
-          onClick={() => props.valor !== v && props.onCambio(v)}
-        >
+        <RadioGroup.Item key={v} value={v} className="opcion">
           {texto}
-        </button>
+        </RadioGroup.Item>
       ))}
-    </div>
+    </RadioGroup.Root>
   );
 }
 
+// A tooltip around any element that can take focus.
+export function Consejo(props: { texto: ReactNode; lado?: "top" | "right" | "bottom" | "left"; children: ReactElement }) {
+  return (
+    <Tooltip.Provider delayDuration={250}>
+      <Tooltip.Root>
+        <Tooltip.Trigger asChild>{props.children}</Tooltip.Trigger>
+        <Tooltip.Portal>
+          <Tooltip.Content className="globo" side={props.lado ?? "top"} sideOffset={6}>
+            {props.texto}
+          </Tooltip.Content>
+        </Tooltip.Portal>
+      </Tooltip.Root>
+    </Tooltip.Provider>
+  );
+}
+
+// Help bubble: a question icon with its text; a click on it does not reach
+// the element around it.
 export function Ayuda(props: { texto: string }) {
-  const [visible, setVisible] = useState(false);
-  const id = useId();
   return (
     <span className="ayuda">
-      <button
-        type="button"
-        aria-label="Ayuda"
-        aria-describedby={visible ? id : undefined}
-        onMouseEnter={() => setVisible(true)}
-        onMouseLeave={() => setVisible(false)}
-        onFocus={() => setVisible(true)}
-        onBlur={() => setVisible(false)}
-        onClick={(e) => e.stopPropagation()}
-      >
-        <CircleHelp size={14} />
-      </button>
-      {visible && (
-        <span role="tooltip" id={id} className="globo">
-          {props.texto}
-        </span>
-      )}
+      <Consejo texto={props.texto}>
+        <button type="button" aria-label="Ayuda" onClick={(e) => e.stopPropagation()}>
+          <CircleHelp size={14} />
+        </button>
+      </Consejo>
     </span>
+  );
+}
+
+export interface Pestana {
+  id: string;
+  titulo: ReactNode;
+  contenido: ReactNode;
+}
+
+export function Pestanas(props: { etiqueta: string; valor: string; pestanas: readonly Pestana[]; onCambio: (id: string) => void }) {
+  return (
+    <Tabs.Root className="pestanas" value={props.valor} onValueChange={props.onCambio}>
+      <Tabs.List aria-label={props.etiqueta} className="pestanas-lista">
+        {props.pestanas.map((p) => (
+          <Tabs.Trigger key={p.id} value={p.id} className="pestana">
+            {p.titulo}
+          </Tabs.Trigger>
+        ))}
+      </Tabs.List>
+      {props.pestanas.map((p) => (
+        <Tabs.Content key={p.id} value={p.id} className="pestanas-contenido">
+          {p.contenido}
+        </Tabs.Content>
+      ))}
+    </Tabs.Root>
   );
 }
 

@@ -1,6 +1,69 @@
-// The confirmation dialog: preguntar() answers true or false; the page renders
-// the element it gets. Escape, a click outside and "Cancelar" answer false.
+// Modals on the component library's dialog: focus stays inside while open,
+// Escape and a click outside close them, focus returns where it was.
+// preguntar() answers true or false; the page renders the element it gets.
+import { Dialog } from "radix-ui";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+
+let abiertos = 0;
+// Whether any modal of the interface is open (the shell's shortcuts wait).
+export function hayModalAbierto(): boolean {
+  return abiertos > 0;
+}
+
+function useContarAbierto(abierto: boolean) {
+  useEffect(() => {
+    if (!abierto) return;
+    abiertos++;
+    return () => {
+      abiertos--;
+    };
+  }, [abierto]);
+}
+
+export interface PropsModal {
+  abierto: boolean;
+  onCerrar?: () => void;  // absent: the modal cannot be dismissed
+  titulo: ReactNode;
+  descripcion?: ReactNode;
+  rol?: "dialog" | "alertdialog";
+  etiqueta?: string;
+  clase?: string;
+  // The element focused first (else the library's first focusable one).
+  enfocar?: React.RefObject<HTMLElement | null>;
+  ocultarTitulo?: boolean;
+  children?: ReactNode;
+}
+
+export function Modal(props: PropsModal) {
+  useContarAbierto(props.abierto);
+  const cerrable = props.onCerrar !== undefined;
+  return (
+    <Dialog.Root open={props.abierto} onOpenChange={(v) => !v && props.onCerrar?.()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="fondo-modal" />
+        <Dialog.Content
+          role={props.rol ?? "dialog"}
+          aria-label={props.etiqueta}
+          {...(props.descripcion ? {} : { "aria-describedby": undefined })}
+          className={`dialogo ${props.clase ?? ""}`}
+          onOpenAutoFocus={(e) => {
+            if (props.enfocar?.current) {
+              e.preventDefault();
+              props.enfocar.current.focus();
+            }
+          }}
+          onEscapeKeyDown={(e) => !cerrable && e.preventDefault()}
+          onPointerDownOutside={(e) => !cerrable && e.preventDefault()}
+          onInteractOutside={(e) => !cerrable && e.preventDefault()}
+        >
+          <Dialog.Title className={props.ocultarTitulo ? "oculto" : undefined}>{props.titulo}</Dialog.Title>
+          {props.descripcion ? <Dialog.Description className="descripcion">{props.descripcion}</Dialog.Description> : null}
+          {props.children}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
 
 export interface Pregunta {
   titulo: string;
@@ -9,58 +72,46 @@ export interface Pregunta {
   peligro?: boolean;
 }
 
+type Abierta = Pregunta & { responder: (v: boolean) => void };
+
 export function usePreguntar(): [(p: Pregunta) => Promise<boolean>, ReactNode] {
-  const [abierta, setAbierta] = useState<(Pregunta & { responder: (v: boolean) => void }) | null>(null);
+  const [abierta, setAbierta] = useState<Abierta | null>(null);
   const preguntar = useCallback(
     (p: Pregunta) =>
       new Promise<boolean>((responder) => {
-        setAbierta({ ...p, responder });
+        setAbierta((previa) => {
+          // A second question replaces the first, which answers no.
+          previa?.responder(false);
+          return { ...p, responder };
+        });
       }),
     [],
   );
-  const cerrar = useCallback(
+  const responder = useCallback(
     (v: boolean) => {
-      abierta?.responder(v);
-      setAbierta(null);
+      setAbierta((a) => {
+        a?.responder(v);
+        return null;
+      });
     },
-    [abierta],
+    [],
   );
-  return [preguntar, abierta ? <Dialogo pregunta={abierta} onRespuesta={cerrar} /> : null];
+  return [preguntar, <Confirmacion key="confirmacion" pregunta={abierta} onRespuesta={responder} />];
 }
 
-function Dialogo(props: { pregunta: Pregunta; onRespuesta: (v: boolean) => void }) {
+function Confirmacion(props: { pregunta: Abierta | null; onRespuesta: (v: boolean) => void }) {
   const aceptar = useRef<HTMLButtonElement>(null);
-  const { onRespuesta } = props;
-  useEffect(() => {
-    aceptar.current?.focus();
-    const tecla = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
-        e.preventDefault();
-        onRespuesta(false);
-      }
-    };
-    window.addEventListener("keydown", tecla);
-    return () => window.removeEventListener("keydown", tecla);
-  }, [onRespuesta]);
+  const p = props.pregunta;
   return (
-    <div className="fondo-modal" onMouseDown={(e) => e.target === e.currentTarget && onRespuesta(false)}>
-      <div role="dialog" aria-modal="true" aria-labelledby="dialogo-titulo" className="dialogo">
-        <h2 id="dialogo-titulo">{props.pregunta.titulo}</h2>
-        <p>{props.pregunta.texto}</p>
-        <div className="dialogo-botones">
-          <button type="button" className="boton" onClick={() => onRespuesta(false)}>
-            Cancelar
-          </button>
-          <button
-            type="button"
-            ref={aceptar}
-            className={`boton${props.pregunta.peligro ? " peligro" : " primario"}`}
-            onClick={() => onRespuesta(true)}
-          >
-            {props.pregunta.aceptar}
-          </button>
-        </div>
+    <Modal abierto={p !== null} onCerrar={() => props.onRespuesta(false)} titulo={p?.titulo ?? ""} enfocar={aceptar} clase="confirmacion" descripcion={p?.texto}>
+      <div className="dialogo-botones">
+        <button type="button" className="boton" onClick={() => props.onRespuesta(false)}>
+          Cancelar
+        </button>
+        <button type="button" ref={aceptar} className={`boton${p?.peligro ? " peligro" : " primario"}`} onClick={() => props.onRespuesta(true)}>
+          {p?.aceptar}
+        </button>
       </div>
-    </div>
+    </Modal>
   );
 }
