@@ -19,11 +19,15 @@ Resultado<actualizacion::Actualizador*> actualizador() {
 
 }  // namespace
 
-tareas::Tarea<Resultado<std::optional<actualizacion::Actualizacion>>> actualizacion_buscar() {
+tareas::Tarea<Resultado<Json>> actualizacion_buscar() {
   auto a = actualizador();
   if (!a) co_return fallo(std::move(a.error()));
   actualizacion::Actualizador* u = *a;
-  co_return co_await tareas::bloqueante([u] { return u->buscar(); });
+  co_return co_await tareas::bloqueante([u]() -> Resultado<Json> {
+    auto r = u->buscar();
+    if (!r) return fallo(std::move(r.error()));
+    return *r ? Json(**r) : Json(nullptr);
+  });
 }
 
 tareas::Tarea<Resultado<void>> actualizacion_descargar(plataforma::Host& app) {

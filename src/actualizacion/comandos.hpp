@@ -8,7 +8,8 @@
 
 namespace lumo {
 
-[[nodiscard]] tareas::Tarea<Resultado<std::optional<actualizacion::Actualizacion>>> actualizacion_buscar();
+// The update as the page gets it, or null when the program is up to date.
+[[nodiscard]] tareas::Tarea<Resultado<Json>> actualizacion_buscar();
 [[nodiscard]] tareas::Tarea<Resultado<void>> actualizacion_descargar(plataforma::Host& app);
 [[nodiscard]] tareas::Tarea<Resultado<void>> actualizacion_instalar();
 
