@@ -1,139 +1,9 @@
-// The built interface in Debian's Chromium, served from the build output
-// through Playwright routes, with a fake window host behind the bridge.
-// LUMO_WEB_SALIDA: the web build; LUMO_ARTEFACTOS: where the screenshot goes.
-import { after, before, describe, it } from "node:test";
+// The built interface in Debian's Chromium: start-up and the settings page.
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, constants, existsSync, mkdirSync, readFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { delimiter, extname, join, resolve } from "node:path";
-import { inflateSync } from "node:zlib";
-import { chromium } from "playwright-core";
-
-const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
-const ARTEFACTOS = resolve(process.env.LUMO_ARTEFACTOS ?? join(tmpdir(), "lumo-web-artefactos"));
-const ORIGEN = "http://lumo.prueba";
-const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".png": "image/png" };
-
-function chromiumEnPath() {
-  for (const d of (process.env.PATH ?? "").split(delimiter)) {
-    const p = join(d, "chromium");
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      /* sigue */
-    }
-  }
-  throw new Error("No se encontró chromium en el PATH (paquete de Debian \"chromium\").");
-}
-
-// Whether an 8-bit RGBA PNG is fully transparent black. Row filters are
-// invertible and map an all-zero image to all-zero bytes, so it is enough
-// that every byte but each row's filter byte is zero.
-function pngTransparente(png) {
-  let o = 8;
-  let ancho = 0;
-  const datos = [];
-  while (o < png.length) {
-    const largo = png.readUInt32BE(o);
-    const tipo = png.toString("ascii", o + 4, o + 8);
-    const cuerpo = png.subarray(o + 8, o + 8 + largo);
-    if (tipo === "IHDR") {
-      ancho = cuerpo.readUInt32BE(0);
-      assert.deepEqual([cuerpo[8], cuerpo[9]], [8, 6], "se esperaba un PNG RGBA de 8 bits");
-    }
-    if (tipo === "IDAT") datos.push(cuerpo);
-    o += 12 + largo;
-  }
-  const crudo = inflateSync(Buffer.concat(datos));
-  const fila = 1 + ancho * 4;
-  for (let i = 0; i < crudo.length; i++) if (i % fila !== 0 && crudo[i] !== 0) return false;
-  return crudo.length > 0;
-}
-
-let navegador;
-
-before(async () => {
-  assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
-  navegador = await chromium.launch({ executablePath: chromiumEnPath() });
-});
-
-after(async () => {
-  await navegador?.close();
-});
-
-// Serves the build like the host does: unknown paths get /index.html.
-// `respuestas`: command → {ok, valor} or a function of args; `demorados`
-// holds commands whose answer waits until the test releases it.
-async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false, dirDatos } = {}) {
-  const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
-  const pagina = await contexto.newPage();
-  const pedidos = [];
-  const tipos = [];
-  const errores = [];
-  pagina.on("pageerror", (e) => errores.push(e));
-  await pagina.route(`${ORIGEN}/**`, (ruta) => {
-    const url = new URL(ruta.request().url());
-    pedidos.push(url.pathname);
-    tipos.push([url.pathname, ruta.request().resourceType()]);
-    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
-    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
-    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
-  });
-  if (sinModulePreload) {
-    // An engine without module preloading, as far as scripts can tell.
-    await pagina.addInitScript(() => {
-      const supports = DOMTokenList.prototype.supports;
-      DOMTokenList.prototype.supports = function (t) {
-        return t === "modulepreload" ? false : supports.call(this, t);
-      };
-    });
-  }
-  await pagina.addInitScript(
-    ({ ventana, respuestas, almacen, dirDatos }) => {
-      for (const [k, v] of Object.entries(almacen)) localStorage.setItem(k, v);
-      window.__LUMO__ = dirDatos ? { ventana, version: "0.1.0", dirDatos } : { ventana, version: "0.1.0" };
-      const falso = { llamadas: [], mensajes: [], respuestas, demorados: {} };
-      window.__falso = falso;
-      falso.soltar = (comando) => {
-        for (const f of falso.demorados[comando] ?? []) f();
-        delete falso.demorados[comando];
-      };
-      window.webkit = {
-        messageHandlers: {
-          lumo: {
-            postMessage(texto) {
-              const m = JSON.parse(texto);
-              falso.mensajes.push(m);
-              // "abrir" is answered like a command, under the name "abrir".
-              if (m.tipo === "abrir") {
-                const r = falso.respuestas.abrir ?? { ok: true, valor: null };
-                setTimeout(() => window.__lumoPuente.responder(m.id, r.ok, r.valor), 0);
-                return;
-              }
-              if (m.tipo !== "invocar") return;
-              falso.llamadas.push({ comando: m.comando, args: m.args });
-              const r = falso.respuestas[m.comando] ?? { ok: true, valor: null };
-              const contestar = () => window.__lumoPuente.responder(m.id, r.ok, r.valor);
-              if (r.demorar) (falso.demorados[m.comando] ??= []).push(contestar);
-              else setTimeout(contestar, 0);
-            },
-          },
-        },
-      };
-    },
-    { ventana, respuestas, almacen, dirDatos },
-  );
-  await pagina.goto(`${ORIGEN}/`);
-  const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
-  return { pagina, pedidos, tipos, errores, llamadas, cerrar: () => contexto.close() };
-}
-
-const BASE = {
-  config_leer: { ok: true, valor: { cerrarABandeja: true } },
-  inicio_windows_estado: { ok: true, valor: { activo: false, minimizada: false, exe: "" } },
-  inicio_windows_configurar: { ok: true, valor: { ok: true } },
-};
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { ARTEFACTOS, BASE, abrirPagina, pngTransparente } from "./pagina.mjs";
 
 describe("arranque", () => {
   it("la ventana principal carga la interfaz principal y nunca la superposición", async () => {
@@ -419,7 +289,6 @@ describe("página de configuración", () => {
     assert.ok(abiertos.every((d) => d.startsWith("https://")));
     // Without the data folder's path from the host, its button stays off.
     assert.equal(await pagina.locator(".fila", { hasText: "Carpeta de datos" }).getByRole("button", { name: "Abrir" }).isDisabled(), true);
-    assert.equal(await pagina.getByRole("button", { name: "Buscar actualizaciones" }).isDisabled(), true);
     assert.equal(await pagina.getByText("0.1.0").count(), 1);
     await cerrar();
   });

@@ -6,6 +6,7 @@ import { Eleccion, Fila, Interruptor, LineaMensaje, Panel, type Mensaje } from "
 import { usePreguntar } from "../componentes/dialogo";
 import { leerPreferencias, escribirPreferencias, restablecerPreferencias, type Preferencias } from "../preferencias";
 import { comandos, textoDeFallo, type ConfigApp, type EstadoInicioWindows } from "../servicios/comandos";
+import { verificador } from "../actualizacion/servicio";
 
 type EstadoInicio = Pick<EstadoInicioWindows, "activo" | "minimizada">;
 
@@ -31,6 +32,8 @@ export function Configuracion() {
   const [mensaje, setMensaje] = useState<Mensaje>(null);
   const [abriendo, setAbriendo] = useState<"datos" | "registros" | null>(null);
   const [restableciendo, setRestableciendo] = useState(false);
+  const [buscando, setBuscando] = useState(false);
+  const [lineaActualizacion, setLineaActualizacion] = useState("La app avisa sola cuando sale una versión nueva.");
   const [preguntar, dialogo] = usePreguntar();
   const dirDatos = window.__LUMO__?.dirDatos;
   // A read that answers after the user already chose must not undo the choice.
@@ -110,6 +113,19 @@ export function Configuracion() {
     }
   }
 
+  // A check asked by hand also shows an update put off before.
+  async function buscarActualizaciones() {
+    setBuscando(true);
+    try {
+      const r = await verificador.verificarAhora();
+      setLineaActualizacion(r ? `Hay una versión nueva: ${r.version}.` : "Ya tenés la última versión.");
+    } catch {
+      setLineaActualizacion("No se pudo buscar. Revisá tu internet.");
+    } finally {
+      setBuscando(false);
+    }
+  }
+
   async function restablecer() {
     const si = await preguntar({
       titulo: "Restablecer opciones",
@@ -178,11 +194,12 @@ export function Configuracion() {
       </section>
 
       <section className="actualizacion" aria-label="Actualizaciones">
-        <button type="button" className="boton" disabled>
-          <RefreshCw size={14} /> Buscar actualizaciones
+        <button type="button" className="boton" disabled={buscando} onClick={() => void buscarActualizaciones()}>
+          <RefreshCw size={14} className={buscando ? "gira" : undefined} /> {buscando ? "Buscando…" : "Buscar actualizaciones"}
         </button>
-        <span className="suave">La app avisa sola cuando sale una versión nueva.</span>
-        <span className="nota">La búsqueda manual todavía no está disponible en esta versión.</span>
+        <span className="suave" aria-live="polite">
+          {lineaActualizacion}
+        </span>
       </section>
 
       <div className="enlaces">
