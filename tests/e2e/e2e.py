@@ -326,15 +326,15 @@ def main():
         verificar(r.returncode == 101 and "error al abrir Ombrevale Lumo: No hay una pantalla disponible" in r.stderr,
                   f"sin pantalla termina con 101 y lo explica: {r.returncode} {r.stderr[-300:]}")
 
-        # 1. It starts and draws the settings page from the embedded interface.
+        # 1. It starts and draws the shell from the embedded interface.
         wd.abrir(os.path.join(AQUI, "envoltorio.sh"), [])
         esperar(lambda: wd.script("return document.readyState") == "complete", 60, "la página no cargó")
         datos = wd.script("return [location.href, document.title, window.__LUMO__]")
         verificar(datos[0] == "lumo://app/index.html", f"la página viene del esquema propio: {datos[0]}")
         verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
         verificar(datos[2]["ventana"] == "main", f"etiqueta inyectada: {datos[2]}")
-        esperar(lambda: "Configuración" in wd.script("return document.getElementById('root').innerText"),
-                60, "no se dibujó la página de configuración")
+        esperar(lambda: "Buscar en la app" in wd.script("return document.getElementById('root').innerText"),
+                60, "no se dibujó el shell de la app")
         esperar(lambda: ventanas_visibles(entorno), 20, "la ventana no se ve")
         time.sleep(1)  # let the fonts settle before the picture
         with open(os.path.join(a.artefactos, "e2e-ventana.png"), "wb") as f:
