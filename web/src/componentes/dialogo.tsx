@@ -44,6 +44,7 @@ export function Modal(props: PropsModal) {
         <Dialog.Content
           role={props.rol ?? "dialog"}
           aria-label={props.etiqueta}
+          {...(props.etiqueta ? { "aria-labelledby": undefined } : {})}
           {...(props.descripcion ? {} : { "aria-describedby": undefined })}
           className={`dialogo ${props.clase ?? ""}`}
           onOpenAutoFocus={(e) => {

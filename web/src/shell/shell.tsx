@@ -140,7 +140,7 @@ export function Shell(props: PropsShell) {
         {entrada.grupo && <BarraPestanas actual={actual} memoria={memoria} onIr={ir} />}
         <main className="contenido" ref={contenido}>
           {admin === false && (
-            <p role="alert" className="aviso-admin">
+            <p role="note" className="aviso-admin">
               {AVISO_ADMIN}
             </p>
           )}
