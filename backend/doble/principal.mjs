@@ -35,7 +35,8 @@ function secreto(carpeta) {
   return readFileSync(ruta, "utf8").trim();
 }
 
-mkdirSync(op.datos, { recursive: true, mode: 0o700 });
+// Searchable by the account that runs PostgreSQL; the secret inside is 0600.
+mkdirSync(op.datos, { recursive: true, mode: 0o711 });
 let postgres;
 let doble;
 let saliendo = false;
