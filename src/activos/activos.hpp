@@ -1,5 +1,6 @@
-// The interface's files, built into the program brotli-compressed (quality 11,
-// 22-bit window) and served to both windows. The table never changes at run time.
+// The interface's files, built into the program compressed and served to both
+// windows: brotli (quality 11, 22-bit window) on Linux, zlib (level 9) on
+// Windows, whose tool chain has that decoder. The table never changes at run time.
 #pragma once
 #include <functional>
 #include <span>
@@ -12,7 +13,7 @@ namespace lumo {
 
 struct Activo {
   std::string_view ruta;        // request path, begins with "/"
-  std::string_view comprimido;  // one whole brotli stream
+  std::string_view comprimido;  // one whole brotli (Linux) or zlib (Windows) stream
   std::string_view tipo;        // content type from the extension
 };
 

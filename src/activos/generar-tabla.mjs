@@ -1,10 +1,13 @@
-// Compresses every file of the web build with the brotli tool (quality 11,
-// 22-bit window) and writes the C++ asset table that embeds them with .incbin.
-// Usage: generar-tabla.mjs <salida-web> <brotli> <carpeta-comprimidos> <tabla.cpp>
+// Compresses every file of the web build and writes the C++ asset table that
+// embeds them with .incbin. Format "brotli" (the default): the brotli tool,
+// quality 11, 22-bit window. Format "zlib": one zlib stream at level 9, made
+// here (the compressor argument is then unused).
+// Usage: generar-tabla.mjs <salida-web> <brotli|zlib> <carpeta-comprimidos> <tabla.cpp> [brotli|zlib]
 import { createHash } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 import { spawnSync } from "node:child_process";
+import { constants, deflateSync } from "node:zlib";
 
 const TIPOS = {
   ".html": "text/html",
@@ -56,7 +59,8 @@ function hashesScripts(web, lista) {
   return [...hashes].sort();
 }
 
-function principal([web, brotli, comprimidos, tabla]) {
+function principal([web, brotli, comprimidos, tabla, formato = "brotli"]) {
+  if (formato !== "brotli" && formato !== "zlib") throw new Error(`formato desconocido: ${formato}`);
   web = resolve(web);
   comprimidos = resolve(comprimidos);
   rmSync(comprimidos, { recursive: true, force: true });
@@ -64,10 +68,14 @@ function principal([web, brotli, comprimidos, tabla]) {
   const entradas = [];
   for (const f of lista) {
     const ruta = "/" + relative(web, f).split(sep).join("/");
-    const destino = join(comprimidos, relative(web, f) + ".br");
+    const destino = join(comprimidos, relative(web, f) + (formato === "zlib" ? ".z" : ".br"));
     mkdirSync(dirname(destino), { recursive: true });
-    const r = spawnSync(brotli, ["-q", "11", "-w", "22", "-f", "-o", destino, f], { stdio: "inherit" });
-    if (r.status !== 0) throw new Error(`brotli falló con ${f}`);
+    if (formato === "zlib") {
+      writeFileSync(destino, deflateSync(readFileSync(f), { level: constants.Z_BEST_COMPRESSION }));
+    } else {
+      const r = spawnSync(brotli, ["-q", "11", "-w", "22", "-f", "-o", destino, f], { stdio: "inherit" });
+      if (r.status !== 0) throw new Error(`brotli falló con ${f}`);
+    }
     entradas.push({ ruta, destino, largo: statSync(destino).size, tipo: tipoDe(f) });
   }
   entradas.sort((a, b) => (a.ruta < b.ruta ? -1 : a.ruta > b.ruta ? 1 : 0));

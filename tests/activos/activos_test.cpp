@@ -89,13 +89,6 @@ TEST_F(Activos, ResolverCaeEnIndexHtmlYAnotaCadaFalta) {
   EXPECT_EQ(lumo::activo_buscar("/no/existe"), nullptr);
 }
 
-#if LUMO_SIN_BROTLI
-TEST_F(Activos, SinDescompresorLoDiceEnVezDeDevolverVacio) {
-  auto r = lumo::activo_descomprimir(*lumo::activo_buscar("/index.html"));
-  ASSERT_FALSE(r.has_value());
-  EXPECT_NE(r.error().find("no puede descomprimir /index.html"), std::string::npos) << r.error();
-}
-#else
 std::string leer(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), {}};
@@ -133,6 +126,5 @@ TEST_F(Activos, UnFlujoCortadoOAlteradoFallaConTexto) {
   ASSERT_FALSE(r2.has_value());
   EXPECT_NE(r2.error().find("/roto.js"), std::string::npos);
 }
-#endif
 
 }  // namespace

@@ -11,15 +11,14 @@
 #include <string>
 
 #include "plataforma/resultado.hpp"
+#include "plataforma/windows/host/falta_runtime.hpp"  // generated from falta-runtime.txt
 #include "plataforma/windows/host/webview2.hpp"
 
 namespace lumo::plataforma::windows_host {
 
-// Shown (and printed) when no runtime is installed; the program ends with 101.
-inline constexpr const char* TEXTO_FALTA_RUNTIME =
-    "Falta el WebView2 Runtime de Microsoft, que Ombrevale Lumo necesita para mostrar su ventana. "
-    "Descargalo gratis desde https://developer.microsoft.com/microsoft-edge/webview2/ (elegí \"Evergreen "
-    "Bootstrapper\"), instalalo y volvé a abrir Ombrevale Lumo.";
+// Shown (and printed) when no runtime is installed; the program ends with
+// 101. The text lives in falta-runtime.txt, which the installer shows too.
+inline constexpr const char* TEXTO_FALTA_RUNTIME = LUMO_TEXTO_FALTA_RUNTIME;
 
 enum class ViaEntorno { cargador, cliente };
 
