@@ -4,7 +4,10 @@
 ; It checks that the WebView2 Runtime is installed, as the program does.
 ; Built by CMake: makensis -WX -INPUTCHARSET UTF8 -DVERSION=... -DPROGRAMA=...
 ; -DSALIDA=... -DMENSAJES=... ombrevale-lumo.nsi
-Unicode true
+; The uninstaller's /BORRARDATOS switch also deletes the user's data (for a
+; silent uninstall, /S, where nobody can tick the option).
+; The program is 64-bit only, and so is its installer.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -15,6 +18,7 @@ RequestExecutionLevel user
 !include "${MENSAJES}"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define NOMBRE "Ombrevale Lumo"
 !define ID "com.ombrevale.lumo"
@@ -44,11 +48,11 @@ VIAddVersionKey /LANG=3082 "LegalCopyright" "Ombrevale"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SpanishInternational"
 
-; A real runtime version (four numbers, not 0.0.0.0) in one of the
-; EdgeUpdate keys. This installer is 32-bit, so the machine-wide key is read
-; from the 32-bit view, where the runtime writes it.
+; A real runtime version (not empty, not 0.0.0.0) in one of the EdgeUpdate
+; keys: machine-wide in the 32-bit view (WOW6432Node, read literally by this
+; 64-bit installer), or per user.
 Function RuntimeInstalado
-  ReadRegStr $0 HKLM "SOFTWARE\Microsoft\EdgeUpdate\Clients\${RUNTIME}" "pv"
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\${RUNTIME}" "pv"
   ${If} $0 == ""
   ${OrIf} $0 == "0.0.0.0"
     ReadRegStr $0 HKCU "Software\Microsoft\EdgeUpdate\Clients\${RUNTIME}" "pv"
@@ -100,6 +104,15 @@ Section /o "un.Borrar también mis datos (ajustes, historial y respaldos)" UnSec
   RMDir /r "$APPDATA\${ID}"
   RMDir /r "$LOCALAPPDATA\${ID}"
 SectionEnd
+
+Function un.onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/BORRARDATOS" $1
+  ${IfNot} ${Errors}
+    SectionSetFlags ${UnSecDatos} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
 
 !insertmacro MUI_UNFUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${UnSecPrograma} "El programa, su acceso en el menú Inicio y su tarea de inicio con Windows."
