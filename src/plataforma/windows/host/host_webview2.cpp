@@ -76,10 +76,19 @@ class HostWin final : public Host, public Aplicacion {
   ~HostWin() override {
     escucha_.detener();
     quitar_icono();
-    for (auto& [_, v] : ventanas_) cerrar_vista(*v);
+    for (auto& [_, v] : ventanas_) {
+      cerrar_vista(*v);
+      if (v->hwnd) {
+        SetWindowLongPtrW(v->hwnd, GWLP_USERDATA, 0);  // no more events to a host that is going
+        DestroyWindow(v->hwnd);
+      }
+    }
     ventanas_.clear();
     entorno_.soltar();
-    if (oculta_) DestroyWindow(oculta_);
+    if (oculta_) {
+      SetWindowLongPtrW(oculta_, GWLP_USERDATA, 0);
+      DestroyWindow(oculta_);
+    }
     if (menu_) DestroyMenu(menu_);
     if (icono_ && icono_propio_) DestroyIcon(icono_);
     instancia_soltar(instancia_);
