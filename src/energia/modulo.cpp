@@ -4,6 +4,7 @@
 #include "config/config.hpp"
 #include "energia/scripts.hpp"
 #include "historial/respaldos.hpp"
+#include "ps/ps.hpp"
 
 namespace lumo {
 namespace {
@@ -26,7 +27,16 @@ const TipoDeshacer DESHACER[] = {
      .archivos_confiables = plan_importado_confiable},
 };
 
-const Modulo MODULO{.nombre = "energia", .deshacer = DESHACER};
+// The guardian reads the plans with the listing script and re-activates the
+// watched one with the activation script ({guid}).
+Resultado<Json> leer_planes(const Json&) { return ps_ejecutar(sc::listar); }
+Resultado<Json> activar_plan(const Json& arg) { return ps_ejecutar(sc::deshacer_plan_energia, arg); }
+
+const TipoVigilado VIGILADOS[] = {
+    {.tipo = "energia", .leer = leer_planes, .reparar = activar_plan},
+};
+
+const Modulo MODULO{.nombre = "energia", .deshacer = DESHACER, .vigilados = VIGILADOS};
 
 }  // namespace
 

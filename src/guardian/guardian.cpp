@@ -141,10 +141,6 @@ std::vector<std::string> claves_de_cambio(const Json& deshacer) {
   return t->claves_guardian(deshacer);
 }
 
-void hilo(const plataforma::Dormir& dormir, const std::function<void()>& pasada) {
-  plataforma::periodico_correr({PRIMERA_PASADA, ENTRE_PASADAS}, dormir, pasada);
-}
-
 }  // namespace lumo::guardian
 
 namespace lumo {
@@ -219,42 +215,6 @@ std::vector<std::pair<std::string, guardian::Vigilado>> guardian_claves_de_tipo(
   for (const auto& [clave, v] : datos.vigilados)
     if (guardian::tipo_de_clave(clave) == tipo) r.emplace_back(clave, v);
   return r;
-}
-
-Json guardian_resumen() {
-  // The one-time adoption from the history belongs here as well; it is not
-  // part of this build, so the summary is the state file as it stands.
-  const Datos d = guardian_cargar();
-  Json vigilados = Json::object();
-  for (const auto& [clave, v] : d.vigilados)
-    vigilados[clave] = {{"nombre", v.nombre}, {"datos", v.datos}, {"desde", v.desde}, {"estado", v.estado}};
-  Json eventos = Json::array();
-  for (const auto& e : d.eventos)
-    eventos.push_back({{"fecha", e.fecha}, {"clave", e.clave}, {"nombre", e.nombre}, {"accion", e.accion}});
-  return {{"activo", d.activo},
-          {"repara", guardian::REPARA},
-          {"vigilados", std::move(vigilados)},
-          {"eventos", std::move(eventos)},
-          {"ultima", d.ultima ? Json(*d.ultima) : Json(nullptr)},
-          {"reparados", d.reparados}};
-}
-
-tareas::Tarea<Resultado<Json>> guardian_estado() {
-  co_return co_await tareas::bloqueante([] { return Resultado<Json>(guardian_resumen()); });
-}
-
-void guardian_arrancar() {
-  plataforma::hilo_lanzar("guardian", [] {
-    // Nothing wakes the thread early: switching the guardian on or off takes
-    // effect at its next scheduled wake-up.
-    guardian::hilo(
-        plataforma::dormir_real(),
-        [] {
-          // The one-time adoption of history changes and the check-and-repair
-          // pass are not part of this build: nothing is read back or
-          // re-applied yet.
-        });
-  });
 }
 
 }  // namespace lumo

@@ -23,9 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "plataforma/periodico.hpp"
 #include "plataforma/resultado.hpp"
-#include "plataforma/tareas.hpp"
 
 namespace lumo::guardian {
 
@@ -71,11 +69,6 @@ std::string_view tipo_de_clave(std::string_view clave);
 // `deshacer` value (empty for kinds the guardian does not watch).
 std::vector<std::string> claves_de_cambio(const Json& deshacer);
 
-// The thread's schedule: `pasada` runs after a first sleep of 120 s, then
-// after every sleep of 1800 s, until `dormir` answers false. A pass that
-// throws is reported as a panic and the next one still runs.
-void hilo(const plataforma::Dormir& dormir, const std::function<void()>& pasada);
-
 // Whether the passes re-apply what they find reverted (rather than only
 // report it): they always do.
 inline constexpr bool REPARA = true;
@@ -107,14 +100,5 @@ void guardian_olvidar_cambio(const Json& deshacer);
 // The watch entries whose key is of the given kind, in ascending key order.
 std::vector<std::pair<std::string, guardian::Vigilado>> guardian_claves_de_tipo(
     const guardian::Datos& datos, std::string_view tipo);
-
-// The state object of the command `guardian_estado`; "repara" follows the
-// guardian's switch ("activo" of guardian.json).
-Json guardian_resumen();
-// Command `guardian_estado`: the summary, built on the pool of blocking jobs.
-tareas::Tarea<Resultado<Json>> guardian_estado();
-
-// Start-up routine: starts the guardian thread, detached, and returns at once.
-void guardian_arrancar();
 
 }  // namespace lumo

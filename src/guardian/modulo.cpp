@@ -1,11 +1,11 @@
 #include "guardian/modulo.hpp"
 
-#include "guardian/guardian.hpp"
+#include "guardian/comandos.hpp"
 
 namespace lumo {
 namespace {
 
-const Modulo MODULO{.nombre = "guardian", .arrancar = [](plataforma::Host&) { guardian_arrancar(); }};
+const Modulo MODULO{.nombre = "guardian", .lanzar = guardian_arrancar};
 
 }  // namespace
 

@@ -27,4 +27,11 @@ const TipoDeshacer* tipo_deshacer(std::string_view tipo) {
   return nullptr;
 }
 
+const TipoVigilado* tipo_vigilado(std::string_view tipo) {
+  for (const Modulo* m : modulos())
+    for (const TipoVigilado& t : m->vigilados)
+      if (t.tipo == tipo) return &t;
+  return nullptr;
+}
+
 }  // namespace lumo

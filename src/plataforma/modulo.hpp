@@ -4,6 +4,7 @@
 // undo of history entries, the guardian and the start-up walk that list.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,9 +38,37 @@ struct TipoDeshacer {
   std::vector<std::string> (*claves_guardian)(const Json& deshacer) = nullptr;
 };
 
+// One kind of the guardian's watch keys ("ajuste", "red", "servicio",
+// "energia"), registered by the module that makes those changes: how the
+// guardian reads the current state of all the entries of the kind at once
+// and how it puts one back, with the very scripts or services of the
+// applying command. The guardian builds the argument objects and judges the
+// answers; the module only runs them.
+struct TipoVigilado {
+  std::string_view tipo = {};
+  // The bulk read; `arg` is the guardian's argument (a list of ids, an
+  // object with the service names, or null).
+  Resultado<Json> (*leer)(const Json& arg) = nullptr;
+  // The repair of one entry (of all the kind's reverted entries together
+  // when the module's apply takes a list).
+  Resultado<Json> (*reparar)(const Json& arg) = nullptr;
+  // Adoption from the history (tweaks only): the catalogue id of a registry
+  // spec stored in an undo, and the target value for an applied value text.
+  std::optional<std::string> (*id_de_spec)(const Json& spec) = nullptr;
+  std::optional<Json> (*valor_objetivo)(std::string_view id, std::string_view valor) = nullptr;
+};
+
 struct Modulo {
   std::string_view nombre = {};
   std::span<const TipoDeshacer> deshacer = {};
+  std::span<const TipoVigilado> vigilados = {};
+  // The state of a competitive session ({"activo": bool, ...}); the guardian
+  // skips its passes while one is active. Only competitive mode sets it.
+  Json (*competitivo_estado)() = nullptr;
+  // A desktop notice under a key, which the module may hold back (switched
+  // off, or the same key shown a moment ago). Only the alerts set it.
+  void (*avisar)(plataforma::Host& app, std::string_view clave, const std::string& titulo,
+                 const std::string& cuerpo) = nullptr;
   // Start-up: `arrancar` of every module in the list's order, after the tray
   // and the main window; then `lanzar` of every module (tasks started on the
   // runtime without waiting for them).
@@ -57,5 +86,8 @@ ListaModulos modulos();
 
 // The undo kind named `tipo` in the list, or null.
 const TipoDeshacer* tipo_deshacer(std::string_view tipo);
+
+// The guardian's watch kind named `tipo` in the list, or null.
+const TipoVigilado* tipo_vigilado(std::string_view tipo);
 
 }  // namespace lumo

@@ -2,6 +2,7 @@
 #include "red/modulo.hpp"
 
 #include "config/config.hpp"
+#include "ps/ps.hpp"
 #include "red/scripts.hpp"
 
 namespace lumo {
@@ -14,7 +15,16 @@ const TipoDeshacer DESHACER[] = {
     {.tipo = "dns", .script = &scripts::red::deshacer_dns, .errores_parciales = true},
 };
 
-const Modulo MODULO{.nombre = "red", .deshacer = DESHACER};
+// The guardian reads every network tweak with the read script and re-applies
+// one with the apply script ({id, optimizado: true}).
+Resultado<Json> leer_red(const Json&) { return ps_ejecutar(scripts::red::leer); }
+Resultado<Json> reparar_red(const Json& arg) { return ps_ejecutar(scripts::red::deshacer_red, arg); }
+
+const TipoVigilado VIGILADOS[] = {
+    {.tipo = "red", .leer = leer_red, .reparar = reparar_red},
+};
+
+const Modulo MODULO{.nombre = "red", .deshacer = DESHACER, .vigilados = VIGILADOS};
 
 }  // namespace
 

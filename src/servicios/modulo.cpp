@@ -2,6 +2,7 @@
 #include "servicios/modulo.hpp"
 
 #include "config/config.hpp"
+#include "ps/ps.hpp"
 #include "servicios/scripts.hpp"
 
 namespace lumo {
@@ -21,7 +22,16 @@ const TipoDeshacer DESHACER[] = {
      .claves_guardian = claves_servicios},
 };
 
-const Modulo MODULO{.nombre = "servicios", .deshacer = DESHACER};
+// The guardian reads watched services with the read script ({nombres}) and
+// puts the reverted ones back together with the apply script ({cambios}).
+Resultado<Json> leer_servicios(const Json& arg) { return ps_ejecutar(scripts::servicios::leer, arg); }
+Resultado<Json> reparar_servicios(const Json& arg) { return ps_ejecutar(scripts::servicios::deshacer, arg); }
+
+const TipoVigilado VIGILADOS[] = {
+    {.tipo = "servicio", .leer = leer_servicios, .reparar = reparar_servicios},
+};
+
+const Modulo MODULO{.nombre = "servicios", .deshacer = DESHACER, .vigilados = VIGILADOS};
 
 }  // namespace
 

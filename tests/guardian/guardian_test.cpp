@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <thread>
 
 #include "app/app.hpp"
 #include "comun/carpeta_datos.hpp"
+#include "comun/host_grabador.hpp"
+#include "guardian/comandos.hpp"
 #include "plataforma/tiempo.hpp"
 #include "registro/registro.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 class Guardian : public prueba::EnCarpetaDatos {
  protected:
   fs::path archivo() const { return datos / "guardian.json"; }
+  prueba::HostGrabador host;
 };
 
 // A catalogue spec (the game-mode tweak) as the tweak apply stores it.
@@ -269,7 +271,7 @@ TEST_F(Guardian, VigilarEnParaleloNoPierdeEntradas) {
 
 TEST_F(Guardian, EstadoRespondeLaListaDelArchivo) {
   lumo::guardian_vigilar("energia", "Plan de energía Equilibrado", {{"guid", "381b4222-f694-41f0-9685-ff5bb260df2e"}});
-  auto r = lumo::tareas::esperar(lumo::guardian_estado());
+  auto r = lumo::tareas::esperar(lumo::guardian_estado(host));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["activo"], true);
   EXPECT_EQ((*r)["repara"], true);
@@ -292,43 +294,12 @@ TEST_F(Guardian, ReparaNoDependeDelInterruptor) {
     d.activo = activo;
     d.reparados = 4;
     lumo::guardian_guardar(d);
-    auto r = lumo::tareas::esperar(lumo::guardian_estado());
+    auto r = lumo::tareas::esperar(lumo::guardian_estado(host));
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ((*r)["activo"], activo);
     EXPECT_EQ((*r)["repara"], true);
     EXPECT_EQ((*r)["reparados"], 4);
   }
-}
-
-// The schedule as the passes see it: an injected sleep keeps a clock, and
-// each pass writes down the time it ran at.
-TEST(GuardianHilo, LasPasadasCorrenALos120YLuegoCada1800) {
-  using std::chrono::milliseconds;
-  using std::chrono::seconds;
-  seconds reloj{0};
-  std::vector<std::string> sucesos;
-  int pasadas = 0;
-  lumo::guardian::hilo(
-      [&](milliseconds d) {
-        if (reloj >= seconds(120 + 3 * 1800)) return false;  // stop after the fourth pass
-        const auto s = std::chrono::duration_cast<seconds>(d);
-        reloj += s;
-        sucesos.push_back("dormir " + std::to_string(s.count()));
-        return true;
-      },
-      [&] {
-        sucesos.push_back("pasada en " + std::to_string(reloj.count()));
-        // A pass that throws does not end the thread.
-        if (++pasadas == 2) throw std::runtime_error("pasada rota");
-      });
-  EXPECT_EQ(sucesos, (std::vector<std::string>{"dormir 120", "pasada en 120", "dormir 1800", "pasada en 1920",
-                                                "dormir 1800", "pasada en 3720", "dormir 1800", "pasada en 5520"}));
-}
-
-TEST(GuardianHilo, UnaParadaDuranteLaPrimeraEsperaNoCorreNingunaPasada) {
-  int pasadas = 0;
-  lumo::guardian::hilo([](std::chrono::milliseconds) { return false; }, [&] { ++pasadas; });
-  EXPECT_EQ(pasadas, 0);
 }
 
 }  // namespace

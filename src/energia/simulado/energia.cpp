@@ -64,9 +64,15 @@ Json plan_importar(Entorno& e) {
   return {{"guid", guid}, {"nombre", pow["nombre"]}};
 }
 
+// Area "baterias": the Win32_Battery instances (any: a notebook).
+Json listar(Entorno& e) {
+  return {{"planes", planes_energia(e.estado)}, {"bateria", !ps_lista(miembro(e.estado, "baterias")).empty()}};
+}
+
 }  // namespace
 
 void registrar_energia(Tabla& t) {
+  t.agregar(scripts::energia::listar.nombre, listar);
   t.agregar(scripts::energia::deshacer_plan_borrar.nombre, plan_borrar);
   t.agregar(scripts::energia::deshacer_plan_energia.nombre, plan_energia);
   t.agregar(scripts::energia::deshacer_plan_importar.nombre, plan_importar);

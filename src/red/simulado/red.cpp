@@ -1,4 +1,4 @@
-// Simulated Windows for the undo scripts of the network tweaks (registry
+// Simulated Windows for the read and undo scripts of the network tweaks (registry
 // values and the adapters' driver properties) and of the DNS per adapter.
 //
 // Areas used besides the shared ones: "dnsCacheLimpiezas": n, the times
@@ -136,6 +136,65 @@ Json red_aplicar(Entorno& e) {
   return registro;
 }
 
+// "si" / "parcial" / "no" / "na" from the per-place results of one tweak.
+std::string estado_de(const std::vector<bool>& r) {
+  if (r.empty()) return "na";
+  std::size_t si = 0;
+  for (bool b : r) si += b ? 1 : 0;
+  if (si == r.size()) return "si";
+  return si > 0 ? "parcial" : "no";
+}
+
+Json red_leer(Entorno& e) {
+  const Json& s = e.estado;
+  auto igual = [&](const std::string& clave, const char* nombre, long long esperado) {
+    const Json* v = simulado::reg_valor(s, clave, nombre);
+    return v && ps_entero(miembro(*v, "valor")) == esperado;
+  };
+  auto uno = [&](const std::string& clave, const char* nombre, long long esperado) {
+    return estado_de({igual(clave, nombre, esperado)});
+  };
+  auto por_interfaz = [&](const char* nombre) {
+    std::vector<bool> r;
+    for (const auto& k : interfaces_con_direccion(s)) r.push_back(igual(k, nombre, 1));
+    return estado_de(r);
+  };
+  Json r = Json::object();
+  r["llmnr"] = uno("HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows NT\\DNSClient", "EnableMulticast", 0);
+  {
+    const std::string k = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile";
+    r["throttling"] = estado_de({igual(k, "NetworkThrottlingIndex", -1) || igual(k, "NetworkThrottlingIndex", 4294967295LL)});
+  }
+  r["nagle"] = por_interfaz("TcpNoDelay");
+  r["ack"] = por_interfaz("TcpAckFrequency");
+  r["ndu"] = uno("HKLM\\SYSTEM\\CurrentControlSet\\Services\\Ndu", "Start", 4);
+  {
+    std::vector<bool> netbios;
+    for (const auto& sub : simulado::reg_subclaves(s, NETBT))
+      if (plataforma::ascii_minusculas(sub).starts_with("tcpip_"))
+        netbios.push_back(igual(NETBT + "\\" + sub, "NetbiosOptions", 2));
+    r["netbios"] = estado_de(netbios);
+  }
+  r["p2p"] = uno("HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\DeliveryOptimization", "DODownloadMode", 0);
+  r["qos"] = uno("HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\Psched", "NonBestEffortLimit", 0);
+  {
+    const Json* u = simulado::reg_valor(s, "HKLM\\SYSTEM\\CurrentControlSet\\Services\\AFD\\Parameters",
+                                        "FastSendDatagramThreshold");
+    r["udp"] = estado_de({u && ps_entero(miembro(*u, "valor")) >= 1500});
+  }
+  for (const auto& [tweak, palabras] : palabras_de_placa()) {
+    std::vector<bool> props;
+    for (const auto& a : ps_lista(miembro(s, "adaptadores"))) {
+      if (!ps_verdadero(miembro(a, "fisico"))) continue;
+      const Json& ps = miembro(a, "propiedades");
+      for (const auto& p : palabras)
+        if (ps.is_object() && ps.contains(p)) props.push_back(ps_texto(miembro(ps[p], "valor")) == "0");
+    }
+    r[tweak] = estado_de(props);
+  }
+  return r;
+}
+
 // ---- DNS --------------------------------------------------------------------
 
 Json dns(Entorno& e) {
@@ -179,6 +238,7 @@ Json dns(Entorno& e) {
 void registrar_red(Tabla& t) {
   t.agregar(scripts::red::deshacer_dns.nombre, dns);
   t.agregar(scripts::red::deshacer_red.nombre, red_aplicar);
+  t.agregar(scripts::red::leer.nombre, red_leer);
 }
 
 }  // namespace lumo::sim

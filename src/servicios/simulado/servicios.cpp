@@ -1,6 +1,7 @@
 // Simulated Windows for the undo script of the services: start types in the
 // registry, running state in "servicios". Area "servicios_bloqueados":
 // ["<key>"], keys whose Start cannot be written (sc.exe fails too, code 5).
+// Also the read of the start types.
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,8 +66,42 @@ Json deshacer(Entorno& e) {
   return {{"previos", previos}, {"errores", errores}};
 }
 
+// The read: Start and DelayedAutostart from the registry, running from the
+// "servicios" area (the base service or a per-user copy <name>_<code>).
+// Area "appx": ["<package name>"], the installed Store packages.
+Json leer(Entorno& e) {
+  Json r = Json::object();
+  for (const auto& nombre : ps_lista(miembro(e.arg, "nombres"))) {
+    const std::string n = ps_texto(nombre);
+    const Json* start = simulado::reg_valor(e.estado, SERVICIOS + "\\" + n, "Start");
+    if (!start) {
+      r[n] = nullptr;
+      continue;
+    }
+    const Json* d = simulado::reg_valor(e.estado, SERVICIOS + "\\" + n, "DelayedAutostart");
+    bool corriendo = false;
+    const std::string copia = plataforma::ascii_minusculas(n) + "_";
+    for (const auto& [k, s] : servicios(e.estado).items())
+      if ((igual_sin_mayus(k, n) || plataforma::ascii_minusculas(k).starts_with(copia)) &&
+          ps_verdadero(miembro(s, "corriendo")))
+        corriendo = true;
+    r[n] = {{"start", ps_entero(miembro(*start, "valor"))},
+            {"delayed", d && ps_entero(miembro(*d, "valor")) == 1},
+            {"corriendo", corriendo}};
+  }
+  bool xbox = false;
+  for (const auto& p : ps_lista(miembro(e.estado, "appx")))
+    if (igual_sin_mayus(ps_texto(p), "Microsoft.GamingServices")) xbox = true;
+  for (const auto& a : ps_lista(miembro(e.estado, "archivos")))
+    if (igual_sin_mayus(ps_texto(a), "C:\\XboxGames")) xbox = true;
+  return {{"servicios", r}, {"xbox", xbox}};
+}
+
 }  // namespace
 
-void registrar_servicios(Tabla& t) { t.agregar(scripts::servicios::deshacer.nombre, deshacer); }
+void registrar_servicios(Tabla& t) {
+  t.agregar(scripts::servicios::deshacer.nombre, deshacer);
+  t.agregar(scripts::servicios::leer.nombre, leer);
+}
 
 }  // namespace lumo::sim
