@@ -1,0 +1,3 @@
+// The functions that answer the network commands of the command table.
+#pragma once
+#include "red/red.hpp"

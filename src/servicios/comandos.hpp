@@ -1,0 +1,3 @@
+// The functions that answer the services commands of the command table.
+#pragma once
+#include "servicios/servicios.hpp"
