@@ -264,7 +264,7 @@ TEST_F(Pasada, LoVigiladoMientrasCorriaSeRespeta) {
     }
   };
   static const TipoVigilado tipos[] = {{.tipo = "red", .leer = Leer::red, .reparar = prueba::reparar_falso<prueba::kRed>}};
-  static const Modulo modulo{.nombre = "red", .vigilados = tipos};
+  static const Modulo modulo{.nombre = "red", .vigilados = tipos, .avisar = prueba::avisar_falso};
   static const Modulo* const lista[] = {&modulo};
   modulos_fijar(lista);
   Datos d;

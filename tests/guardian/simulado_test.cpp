@@ -22,6 +22,7 @@ const std::string kGameBar = "HKCU\\Software\\Microsoft\\GameBar";
 const std::string kServicios = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\";
 const std::string kInterfaz =
     "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{6f1c2a3e-0000-4000-8000-000000000001}";
+Json prueba_valor(int v) { return {{"tipo", "DWord"}, {"valor", v}}; }
 constexpr const char* kAlto = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 
 class GuardianSimulado : public prueba::EnCarpetaDatos {
@@ -76,6 +77,9 @@ class GuardianSimulado : public prueba::EnCarpetaDatos {
   prueba::HostGrabador host;
 };
 
+// Without the alerts in the program the pass shows its notice itself, at
+// most once every half hour in the process: this is the one test of the
+// program that expects it shown.
 TEST_F(GuardianSimulado, ReponeLoQueWindowsDeshizoYAvisa) {
   aplicar_todo();
   // The plan as the power page would watch it, and a network tweak this
@@ -176,6 +180,40 @@ TEST_F(GuardianSimulado, SinArchivoAdoptaDelHistorialLoQueSigueAplicado) {
   // nothing to do.
   EXPECT_EQ((*r)["eventos"], Json::array());
   EXPECT_TRUE((*r)["ultima"].is_number_unsigned());
+}
+
+// The kinds the guardian reads through the modules' registrations, as the
+// real scripts answer them.
+TEST_F(GuardianSimulado, LecturasDeLosRegistros) {
+  const TipoVigilado* energia = tipo_vigilado("energia");
+  ASSERT_TRUE(energia && energia->leer);
+  auto planes = energia->leer(nullptr);
+  ASSERT_TRUE(planes) << planes.error();
+  EXPECT_EQ((*planes)["bateria"], false);
+  ASSERT_EQ((*planes)["planes"].size(), 3u);
+  EXPECT_EQ((*planes)["planes"][0],
+            (Json{{"guid", "381b4222-f694-41f0-9685-ff5bb260df2e"}, {"nombre", "Equilibrado"}, {"descripcion", ""},
+                  {"activo", true}}));
+  cambiar([](Json& e) { e["baterias"] = {{{"nombre", "Batería interna"}}}; });
+  EXPECT_EQ(energia->leer(nullptr).value()["bateria"], true);
+
+  const TipoVigilado* ajuste = tipo_vigilado("ajuste");
+  ASSERT_TRUE(ajuste && ajuste->leer && ajuste->id_de_spec && ajuste->valor_objetivo);
+  auto leido = ajuste->leer(Json{"gamemode", 7, "no-existe"});
+  ASSERT_TRUE(leido) << leido.error();
+  EXPECT_TRUE(leido->contains("gamemode"));
+  EXPECT_FALSE(leido->contains("no-existe"));
+  EXPECT_EQ(ajuste->valor_objetivo("gamemode", "1"), (Json{{"existe", true}, {"valor", 1}, {"tipo", "DWord"}}));
+  // A repair that Windows does not keep fails.
+  cambiar([](Json& e) {
+    e["politicas"] = {{{"clave", kGameBar}, {"nombre", "AutoGameModeEnabled"}, {"valor", prueba_valor(0)}}};
+  });
+  EXPECT_FALSE(ajuste->reparar(Json{{"id", "gamemode"}, {"valor", {{"existe", true}, {"valor", 1}, {"tipo", "DWord"}}}}));
+
+  for (const char* t : {"red", "servicio"}) {
+    const TipoVigilado* k = tipo_vigilado(t);
+    ASSERT_TRUE(k && k->leer && k->reparar) << t;
+  }
 }
 
 TEST_F(GuardianSimulado, DeshacerUnCambioLoSacaDeLaVigilancia) {
