@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "falsos.hpp"
+#include <future>
+
+#include "comandos/comandos.hpp"
 #include "historial/historial.hpp"
 
 namespace lumo {
@@ -136,6 +139,42 @@ TEST_F(Hilo, ComandosDeEstadoYRevision) {
   EXPECT_EQ(d.vigilados.size(), 1u);
   EXPECT_EQ(d.reparados, 1u);
   EXPECT_EQ(d.eventos.size(), 2u);
+}
+
+// The four commands through the command table, as the page sends them: a
+// bad argument is refused before anything runs.
+TEST_F(Hilo, LaTablaLeeLasClavesDeLosComandos) {
+  falso().lecturas["red"] = Json{{"nagle", "no"}};
+  Datos d;
+  d.adoptado = true;
+  d.vigilados["red:nagle"] = entrada("Nagle", {{"id", "nagle"}});
+  estado(d);
+  auto despachar = [&](const char* comando, Json args) {
+    auto promesa = std::make_shared<std::promise<Resultado<Json>>>();
+    auto futuro = promesa->get_future();
+    EXPECT_TRUE(comando_despachar(host, {"main", comando, std::move(args),
+                                         [promesa](Resultado<Json> r) { promesa->set_value(std::move(r)); }}));
+    EXPECT_EQ(futuro.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    auto r = futuro.get();
+    return r ? "ok " + r->dump() : "error " + r.error();
+  };
+  const std::string antes = prueba::leer(archivo());
+  EXPECT_EQ(despachar("guardian_revisar", Json{{"reparar", "si"}}),
+            "error invalid args `reparar` for command `guardian_revisar`: invalid type: string \"si\", expected a "
+            "boolean");
+  EXPECT_EQ(despachar("guardian_configurar", Json::object()),
+            "error invalid args `activo` for command `guardian_configurar`: command guardian_configurar missing "
+            "required key activo");
+  EXPECT_EQ(prueba::leer(archivo()), antes);
+  EXPECT_TRUE(falso().llamadas.empty());
+
+  EXPECT_EQ(despachar("guardian_revisar", Json{{"reparar", false}}), R"(ok {"reparado":0,"revertido":1})");
+  EXPECT_EQ(despachar("guardian_configurar", Json{{"activo", false}}), "ok null");
+  EXPECT_FALSE(guardian_cargar().activo);
+  EXPECT_EQ(despachar("guardian_olvidar", Json{{"clave", "red:nagle"}}), "ok null");
+  const std::string estado = despachar("guardian_estado", Json::object());
+  EXPECT_TRUE(estado.starts_with("ok {\"activo\":false,")) << estado;
+  EXPECT_NE(estado.find("\"vigilados\":{}"), std::string::npos) << estado;
 }
 
 }  // namespace
