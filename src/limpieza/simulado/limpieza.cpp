@@ -186,16 +186,18 @@ Json analizar(Entorno& e) {
 
 void borrar_viejo(const Arbol& arbol) {
   const auto limite = fs::file_time_type::clock::now() - std::chrono::milliseconds(limpieza::EDAD_MINIMA_MS);
-  for (const auto& f : arbol.archivos) {
-    std::error_code ec;
-    if (fs::last_write_time(f, ec) < limite && !ec) fs::remove(f, ec);
-  }
-  // Deepest first; only folders that hold nothing at all.
+  // Folder ages are taken before anything is deleted: removing a file moves
+  // its folder's modification time, which stands in for a creation time.
   std::vector<fs::path> viejas;
   for (const auto& d : arbol.carpetas) {
     std::error_code ec;
     if (fs::last_write_time(d, ec) < limite && !ec) viejas.push_back(d);
   }
+  for (const auto& f : arbol.archivos) {
+    std::error_code ec;
+    if (fs::last_write_time(f, ec) < limite && !ec) fs::remove(f, ec);
+  }
+  // Deepest first; only folders that hold nothing at all.
   std::stable_sort(viejas.begin(), viejas.end(),
                    [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
   for (const auto& d : viejas) {
