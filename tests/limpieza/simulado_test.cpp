@@ -187,6 +187,15 @@ TEST_F(Limpieza, DemasiadasCategoriasNoCorreNada) {
   EXPECT_TRUE(fs::exists(temp / "viejo.bin"));
 }
 
+TEST_F(Limpieza, SiElHistorialNoSeGuardaFallaPeroLoBorradoNoVuelve) {
+  archivo(temp / "viejo.bin", 2 * MIB, 600min);
+  escribir(datos, "un archivo donde iría la carpeta de datos");
+  auto r = tareas::esperar(limpieza_borrar({"temp"}));
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("No se pudo guardar el historial: ")) << r.error();
+  EXPECT_FALSE(fs::exists(temp / "viejo.bin"));
+}
+
 class LimpiezaAuto : public Limpieza {
  protected:
   void SetUp() override {
