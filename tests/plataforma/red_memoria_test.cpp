@@ -21,7 +21,8 @@ TEST(Memoria, EstadoFisicoCoherente) {
 
 TEST(Memoria, ListasCoherentesConElTotal) {
   const auto l = memoria_listas();
-  if (!l) GTEST_SKIP() << "Las listas de memoria no se pueden leer acá (en Windows piden permisos de administrador).";
+  if (!l) GTEST_SKIP() << "Las listas de memoria no se pueden leer acá: Windows las da solo a un administrador y Wine no "
+                        "implementa esa consulta.";
   const auto e = memoria_estado();
   ASSERT_TRUE(e);
   std::uint64_t espera = 0;
