@@ -4,6 +4,9 @@
 // initialiser would be dropped by the linker with its unreferenced object.
 #include "ajustes/modulo.hpp"
 #include "app/app.hpp"
+#include "conexion/modulo.hpp"
+#include "limpieza/modulo.hpp"
+#include "ram/modulo.hpp"
 #include "apps/modulo.hpp"
 #include "energia/modulo.hpp"
 #include "guardian/modulo.hpp"
@@ -18,6 +21,9 @@ namespace lumo {
 
 ListaModulos app_modulos() {
   static const Modulo* const lista[] = {
+      &ram_modulo(),
+      &limpieza_modulo(),
+      &conexion_modulo(),
       &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
   };

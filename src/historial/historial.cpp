@@ -54,7 +54,7 @@ Lectura leer() {
 
 Resultado<void> guardar(const std::vector<Cambio>& lista, bool danado) {
   auto ruta = historial_ruta();
-  if (!ruta) return fallo(ruta.error());
+  if (!ruta) return fallo(std::string(PREFIJO_GUARDAR) + ruta.error());
   if (danado) {
     // The damaged file keeps every change recorded before the damage, with
     // its undo data: set it aside instead of writing over it.

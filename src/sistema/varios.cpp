@@ -24,11 +24,4 @@ void soltar_medidores() {
   // running, so there is nothing to cancel.
 }
 
-std::atomic<std::uint64_t>& conexion_generacion() {
-  static std::atomic<std::uint64_t> generacion{0};
-  return generacion;
-}
-
-void conexion_parar() { conexion_generacion().fetch_add(1); }
-
 }  // namespace lumo

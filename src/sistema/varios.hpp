@@ -1,5 +1,5 @@
-// The commands whose whole body lives with the command table, and the two
-// process-wide values they share with the overlay and the connection test.
+// The commands whose whole body lives with the command table, and the
+// process-wide value they share with the overlay.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -16,10 +16,5 @@ std::uint64_t pc_arranque();
 // not start its frame-rate reader again for the rest of the run.
 std::atomic<bool>& superposicion_soltada();
 void soltar_medidores();
-
-// Generation of the connection test: a running test ends at its next round
-// when its own generation differs from this one.
-std::atomic<std::uint64_t>& conexion_generacion();
-void conexion_parar();
 
 }  // namespace lumo

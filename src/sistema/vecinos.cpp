@@ -5,10 +5,6 @@
 
 namespace lumo {
 
-Resultado<Json> ram_limpiar() {
-  return fallo("La liberación de memoria todavía no está disponible en esta versión.");
-}
-
 void superposicion_soltar() {}
 void servidor_detener() {}
 

@@ -1,5 +1,5 @@
 // What the program needs of features that this version does not carry yet
-// (memory release, the overlay's frame-rate reader, the game-server tracker,
+// (the overlay's frame-rate reader, the game-server tracker,
 // competitive mode): each answers its failure text or does nothing, and none
 // reports work it did not do. They start no background thread.
 #pragma once
@@ -10,9 +10,6 @@
 #include "plataforma/tareas.hpp"
 
 namespace lumo {
-
-// The memory purge is not built: answers its failure text.
-[[nodiscard]] Resultado<Json> ram_limpiar();
 
 // The overlay's PresentMon and the game-server tracker never start in this
 // version: there is nothing to end or clear.

@@ -3,6 +3,7 @@
 
 #include "app/app.hpp"
 #include "sistema/sistema.hpp"
+#include "ram/ram.hpp"
 #include "sistema/vecinos.hpp"
 #include "comun/carpeta_datos.hpp"
 #include "comun/host_grabador.hpp"
@@ -99,10 +100,29 @@ TEST(SegundaInstancia, MuestraYEnfocaAunqueVengaMinimizada) {
   EXPECT_EQ(h.llamadas(), MOSTRAR);
 }
 
-TEST(Bandeja, LiberarRamNoEstaConstruida) {
-  auto r = ram_limpiar();
-  ASSERT_FALSE(r);
-  EXPECT_FALSE(r.error().empty());
+// "Liberar RAM ahora" runs the release itself (here on a fake memory) and
+// counts it with the others; the tray shows nothing.
+TEST(Bandeja, LiberarRamLiberaDeVerdad) {
+  prueba::CarpetaDatos c;
+  ram::olvidar_estado();
+  ram::cargar();
+  int vaciados = 0;
+  ram::Sistema s;
+  s.listas = [] { return std::optional(plataforma::ListasMemoria{}); };
+  s.estado = [] { return std::optional(plataforma::EstadoMemoria{1u << 30, 1u << 29}); };
+  s.privilegio = [] { return true; };
+  s.vaciar = [&] { return ++vaciados, true; };
+  auto previo = ram::sistema_fijar(std::move(s));
+  HostGrabador h;
+  ASSERT_TRUE(bandeja_crear(h));
+  h.olvidar();
+  h.al_menu("ram");
+  const Json estado = Json::parse(ram_estado().dump());
+  ram::sistema_fijar(std::move(previo));
+  ram::olvidar_estado();
+  EXPECT_EQ(vaciados, 1);
+  EXPECT_EQ(estado["limpiezas"], 1);
+  EXPECT_EQ(h.llamadas(), std::vector<std::string>{});
 }
 
 }  // namespace

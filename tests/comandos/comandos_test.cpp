@@ -7,6 +7,7 @@
 
 #include "comandos/argumentos.hpp"
 #include "comandos/comandos.hpp"
+#include "conexion/conexion.hpp"
 #include "sistema/varios.hpp"
 #include "comandos/enlace.hpp"
 #include "comandos/tabla.hpp"
