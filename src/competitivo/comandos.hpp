@@ -2,3 +2,5 @@
 #pragma once
 #include "competitivo/juegos.hpp"
 #include "competitivo/prefs.hpp"
+#include "competitivo/restaurar.hpp"
+#include "competitivo/sesion.hpp"

@@ -3,6 +3,9 @@
 
 namespace lumo::sim {
 
-void registrar_competitivo(Tabla& t) { registrar_competitivo_juegos(t); }
+void registrar_competitivo(Tabla& t) {
+  registrar_competitivo_juegos(t);
+  registrar_competitivo_sesion(t);
+}
 
 }  // namespace lumo::sim

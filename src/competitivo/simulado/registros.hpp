@@ -7,5 +7,6 @@ namespace lumo::sim {
 
 void registrar_competitivo(Tabla& t);
 void registrar_competitivo_juegos(Tabla& t);  // game discovery
+void registrar_competitivo_sesion(Tabla& t);  // the session's scripts
 
 }  // namespace lumo::sim
