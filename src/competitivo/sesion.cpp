@@ -2,6 +2,7 @@
 #include "competitivo/sesion.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "competitivo/fondo.hpp"
 #include "competitivo/muestreo.hpp"
@@ -32,6 +33,19 @@ std::optional<SesionCompetitiva>& sesion() {
   static std::optional<SesionCompetitiva> s;
   return s;
 }
+
+std::atomic<int>& en_curso() {
+  static std::atomic<int> n{0};
+  return n;
+}
+// Counted up by the start before the task is handed to the runtime, down
+// when the task's frame goes.
+struct FinDeTarea {
+  FinDeTarea() = default;
+  ~FinDeTarea() { --en_curso(); }
+  FinDeTarea(const FinDeTarea&) = delete;
+  FinDeTarea& operator=(const FinDeTarea&) = delete;
+};
 
 std::string texto_o(const Json& objeto, const char* clave, std::string defecto) {
   if (objeto.is_object())
@@ -88,6 +102,7 @@ Resultado<Restauracion> restaurar_sesion(std::uint64_t inicio) { return competit
 // report built and restores Windows when it closes.
 tareas::Tarea<void> competitivo_sesion(plataforma::Host& app, Json juego, Json config, std::string nombre,
                                         std::uint64_t inicio, bool frenar, bool automatico) {
+  FinDeTarea fin;
   auto espera = co_await ps_ejecutar_async(sc::esperar, arg_espera(juego, config));
   if (!espera) {
     auto r = co_await tareas::bloqueante([inicio] { return restaurar_sesion(inicio); });
@@ -95,7 +110,7 @@ tareas::Tarea<void> competitivo_sesion(plataforma::Host& app, Json juego, Json c
     co_return;
   }
   // A session stopped while it waited gets no "jugando": nothing follows it.
-  if (!competitivo_emitir(app, inicio, "jugando", carga_jugando(nombre, *espera))) co_return;
+  if (!competitivo_emitir(app, inicio, "jugando", carga_jugando(nombre, *espera), true)) co_return;
   if (frenar)
     plataforma::hilo_lanzar("competitivo-fondo", [inicio] {
       fondo_hilo(inicio, [inicio] { return competitivo_sesion_jugando(inicio); }, competitivo_dormir());
@@ -163,7 +178,8 @@ bool competitivo_sesion_jugando(std::uint64_t inicio) {
 
 Resultado<std::filesystem::path> competitivo_previo_ruta() { return estado_ruta(COMPETITIVO_ARCHIVO); }
 
-bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload) {
+bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload,
+                        bool solo_si_coincide) {
   bool automatico = false, coincide = false;
   {
     std::lock_guard l(cerrojo_sesion());
@@ -173,12 +189,15 @@ bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::
       coincide = true;
     }
   }
+  if (!coincide && solo_si_coincide) return false;
   if (!payload.is_object()) payload = Json::object();
   payload["estado"] = estado;
   payload["automatico"] = automatico;
   app.emitir_todas("competitivo", payload);
   return coincide;
 }
+
+int competitivo_sesiones_en_curso() { return en_curso().load(); }
 
 Json competitivo_estado() {
   std::lock_guard l(cerrojo_sesion());
@@ -227,6 +246,7 @@ Resultado<Json> competitivo_aplicar(plataforma::Host& app, const Json& juego, co
     competitivo_emitir(app, inicio, "esperando", {{"juego", nombre}});
   }
   const bool frenar = !(config.contains("frenarFondo") && config["frenarFondo"] == false);
+  ++en_curso();
   tareas::lanzar(competitivo_sesion(app, juego, config, nombre, inicio, frenar, automatico));
   return Json{{"avisos", avisos_de(previo)}};
 }

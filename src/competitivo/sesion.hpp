@@ -37,8 +37,14 @@ bool competitivo_sesion_jugando(std::uint64_t inicio);
 
 // Sends "competitivo" with `payload` + {estado, automatico} to every window;
 // the recorded session's estado becomes `estado` when its inicio matches.
-// Answers whether it matched.
-bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload);
+// With `solo_si_coincide` nothing is sent for a session that is gone (the
+// "jugando" of a session stopped while it waited). Answers whether it matched.
+bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload,
+                        bool solo_si_coincide = false);
+
+// Session tasks that have not ended yet (a stopped session's task goes on
+// until its game closes or its wait gives up).
+int competitivo_sesiones_en_curso();
 
 // {activo: false}, or {activo: true, juego, estado, automatico}.
 Json competitivo_estado();
