@@ -465,6 +465,19 @@ TEST_F(Sesion, ElPlanElegidoYLasPrioridadesDeArranque) {
   }
 }
 
+TEST_F(Sesion, UnProcesoQueNoEsUnNombreSimpleNoLlegaAlRegistro) {
+  for (const char* proceso : {"..\\..\\Run\\x", "a/b", "*", "..", "x\"y"}) {
+    Json j = juego();
+    j["proceso"] = proceso;
+    ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, j, config()))) << proceso;
+    EXPECT_EQ(previo()["ifeo"], nullptr) << proceso;
+    const Json reg = estado()["registro"];
+    for (auto it = reg.begin(); it != reg.end(); ++it)
+      EXPECT_EQ(it.key().find("Image File Execution Options"), std::string::npos) << proceso << ": " << it.key();
+    ASSERT_TRUE(tareas::esperar(competitivo_detener(host))) << proceso;
+  }
+}
+
 TEST_F(Sesion, ElModoAutomaticoEmpiezaYNoVuelveTrasDetener) {
   juegos_detectados_reemplazar({juego_reducir({{"id", "steam:1"}, {"nombre", "Juego de prueba"}, {"proceso", "otro"},
                                                {"exe", EXE}, {"lanzar", juego()["lanzar"]}})});
