@@ -10,6 +10,7 @@
 #include "comandos/comandos.hpp"
 #include "config/config.hpp"
 #include "sistema/sistema.hpp"
+#include "competitivo/restaurar.hpp"
 #include "sistema/vecinos.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/rutas.hpp"

@@ -1,6 +1,7 @@
 // The tray icon and its menu, the main window's way back, the second start.
 #include "app/app.hpp"
 #include "sistema/sistema.hpp"
+#include "competitivo/restaurar.hpp"
 #include "ram/ram.hpp"
 #include "sistema/vecinos.hpp"
 #include "plataforma/tareas.hpp"

@@ -8,6 +8,7 @@
 #include "limpieza/modulo.hpp"
 #include "ram/modulo.hpp"
 #include "apps/modulo.hpp"
+#include "competitivo/modulo.hpp"
 #include "energia/modulo.hpp"
 #include "guardian/modulo.hpp"
 #include "inicio/modulo.hpp"
@@ -26,6 +27,7 @@ ListaModulos app_modulos() {
       &conexion_modulo(),
       &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
+      &competitivo_modulo(),
   };
   return lista;
 }

@@ -1,6 +1,6 @@
-// The small system commands: at start, the restore of a competitive session
-// left behind and the check of the start-with-Windows entry; at exit, the
-// release of the overlay's and the game-server tracker's resources.
+// The small system commands: at start, the check of the start-with-Windows
+// entry; at exit, the release of the overlay's and the game-server tracker's
+// resources.
 #include "sistema/modulo.hpp"
 
 #include "sistema/inicio_windows.hpp"
@@ -10,7 +10,6 @@ namespace lumo {
 namespace {
 
 void lanzar(plataforma::Host& app) {
-  tareas::lanzar(competitivo_restaurar_tarea_arranque(app));
   tareas::lanzar(inicio_windows_verificar(app));
 }
 

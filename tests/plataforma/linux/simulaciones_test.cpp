@@ -31,9 +31,10 @@ TEST(Simulaciones, CadaScriptIncrustadoTieneExactamenteUna) {
 
   for (const auto& n : incrustados) {
     if (SOLO_ANTEPUESTOS.contains(n))
-      EXPECT_EQ(tabla.buscar(n), nullptr) << n << " solo se antepone y no debería tener simulación propia";
+      EXPECT_TRUE(tabla.buscar(n) == nullptr && tabla.buscar_libre(n) == nullptr)
+          << n << " solo se antepone y no debería tener simulación propia";
     else
-      EXPECT_NE(tabla.buscar(n), nullptr) << n << " no tiene simulación";
+      EXPECT_TRUE(tabla.buscar(n) != nullptr || tabla.buscar_libre(n) != nullptr) << n << " no tiene simulación";
   }
   for (const auto& n : tabla.nombres())
     EXPECT_TRUE(incrustados.contains(n)) << n << " se simula pero ningún script incrustado se llama así";

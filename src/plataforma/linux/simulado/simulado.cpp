@@ -14,7 +14,18 @@
 namespace lumo::sim {
 
 void Tabla::agregar(std::string_view nombre, Manejador m) {
-  if (!manejadores_.emplace(std::string(nombre), std::move(m)).second) repetidos_.emplace_back(nombre);
+  if (libres_.contains(nombre) || !manejadores_.emplace(std::string(nombre), std::move(m)).second)
+    repetidos_.emplace_back(nombre);
+}
+
+void Tabla::agregar_libre(std::string_view nombre, ManejadorLibre m) {
+  if (manejadores_.contains(nombre) || !libres_.emplace(std::string(nombre), std::move(m)).second)
+    repetidos_.emplace_back(nombre);
+}
+
+const ManejadorLibre* Tabla::buscar_libre(std::string_view nombre) const {
+  auto it = libres_.find(nombre);
+  return it == libres_.end() ? nullptr : &it->second;
 }
 
 const Manejador* Tabla::buscar(std::string_view nombre) const {
@@ -25,6 +36,7 @@ const Manejador* Tabla::buscar(std::string_view nombre) const {
 std::vector<std::string> Tabla::nombres() const {
   std::vector<std::string> n;
   for (const auto& [nombre, m] : manejadores_) n.push_back(nombre);
+  for (const auto& [nombre, m] : libres_) n.push_back(nombre);
   return n;
 }
 
@@ -55,12 +67,20 @@ Json responder(const Tabla& tabla, const std::string& texto) {
   std::string nombre = nombre_del_script(texto);
   if (nombre.empty()) return error("El Windows simulado recibió un script sin la línea \"# lumo-script:\".");
   const Manejador* manejador = tabla.buscar(nombre);
-  if (!manejador) return error("El Windows simulado no conoce el script " + nombre + ".");
+  const ManejadorLibre* libre = tabla.buscar_libre(nombre);
+  if (!manejador && !libre) return error("El Windows simulado no conoce el script " + nombre + ".");
 
   Json arg = nullptr;
   if (const char* v = std::getenv("LUMO_ARG"); v && *v) {
     arg = Json::parse(v, nullptr, false);
     if (arg.is_discarded()) return error("LUMO_ARG no es JSON válido.");
+  }
+  if (libre) {
+    try {
+      return (*libre)(arg);
+    } catch (const std::exception& e) {
+      return error(e.what());
+    }
   }
 
   auto cerrojo = simulado::bloquear();
@@ -80,6 +100,18 @@ Json responder(const Tabla& tabla, const std::string& texto) {
   if (cambiado)
     if (auto r = simulado::guardar(*estado); !r) return error(r.error());
   return respuesta;
+}
+
+Json con_estado(const std::function<Json(Json& estado, bool& cambiado)>& f) {
+  auto cerrojo = simulado::bloquear();
+  if (!cerrojo) throw Error(cerrojo.error());
+  auto estado = simulado::cargar();
+  if (!estado) throw Error(estado.error());
+  bool cambiado = false;
+  Json r = f(*estado, cambiado);
+  if (cambiado)
+    if (auto g = simulado::guardar(*estado); !g) throw Error(g.error());
+  return r;
 }
 
 void observar(std::string_view nombre) {

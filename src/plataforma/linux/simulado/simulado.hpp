@@ -36,6 +36,15 @@ struct Entorno {
 };
 
 using Manejador = std::function<Json(Entorno&)>;
+// A handler that waits (for a process, for a while) runs without the state
+// lock, so that the scripts run meanwhile are not held up; it reads or
+// changes the state itself through con_estado.
+using ManejadorLibre = std::function<Json(const Json& arg)>;
+
+// Loads the state under its lock, lets `f` read or change it (setting
+// `cambiado`), and saves it when changed. Throws Error when the state cannot
+// be loaded or saved.
+Json con_estado(const std::function<Json(Json& estado, bool& cambiado)>& f);
 
 // The handlers by script name. A name added twice is kept as a mistake of
 // the build: the simulator then refuses every script rather than letting one
@@ -43,12 +52,15 @@ using Manejador = std::function<Json(Entorno&)>;
 class Tabla {
  public:
   void agregar(std::string_view nombre, Manejador m);
+  void agregar_libre(std::string_view nombre, ManejadorLibre m);
   const Manejador* buscar(std::string_view nombre) const;
+  const ManejadorLibre* buscar_libre(std::string_view nombre) const;
   std::vector<std::string> nombres() const;
   const std::vector<std::string>& repetidos() const { return repetidos_; }
 
  private:
   std::map<std::string, Manejador, std::less<>> manejadores_;
+  std::map<std::string, ManejadorLibre, std::less<>> libres_;
   std::vector<std::string> repetidos_;
 };
 

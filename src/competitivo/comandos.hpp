@@ -1,0 +1,6 @@
+// The functions that answer the competitive mode's commands of the command table.
+#pragma once
+#include "competitivo/juegos.hpp"
+#include "competitivo/prefs.hpp"
+#include "competitivo/restaurar.hpp"
+#include "competitivo/sesion.hpp"

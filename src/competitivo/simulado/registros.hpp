@@ -1,0 +1,12 @@
+// The registrations of the competitive mode's simulations, which
+// registrar_competitivo calls in turn.
+#pragma once
+#include "plataforma/linux/simulado/simulado.hpp"
+
+namespace lumo::sim {
+
+void registrar_competitivo(Tabla& t);
+void registrar_competitivo_juegos(Tabla& t);  // game discovery
+void registrar_competitivo_sesion(Tabla& t);  // the session's scripts
+
+}  // namespace lumo::sim
