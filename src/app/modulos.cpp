@@ -5,6 +5,7 @@
 #include "ajustes/modulo.hpp"
 #include "app/app.hpp"
 #include "apps/modulo.hpp"
+#include "competitivo/modulo.hpp"
 #include "energia/modulo.hpp"
 #include "guardian/modulo.hpp"
 #include "inicio/modulo.hpp"
@@ -20,6 +21,7 @@ ListaModulos app_modulos() {
   static const Modulo* const lista[] = {
       &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
+      &competitivo_modulo(),
   };
   return lista;
 }

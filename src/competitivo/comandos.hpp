@@ -1,0 +1,2 @@
+// The functions that answer the competitive mode's commands of the command table.
+#pragma once

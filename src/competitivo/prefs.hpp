@@ -1,0 +1,65 @@
+// The competitive preferences: the automatic mode's switches and the saved
+// session settings per game, one record in competitivo-auto.json (compact),
+// read once per run and kept in memory.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo {
+
+struct Prefs {
+  bool automatico = true;
+  std::vector<std::string> apagados;          // game ids with the automatic mode off
+  std::map<std::string, Json> configs;        // game id -> saved ConfigSesion (any JSON value)
+  std::map<std::string, std::string> procesos;  // game id -> process name that replaces the detected one
+  std::vector<std::string> manuales;          // executables added by hand
+  std::string planJuegoGuid;                  // "" lets the apply script choose
+  bool migrado = false;
+};
+
+// Strict reading: an object (unknown keys ignored, missing keys defaulted, a
+// repeated key or a value of another type is an error) or an array of at
+// most seven values in the record's order.
+[[nodiscard]] Resultado<Prefs> prefs_desde_json(const Json& valor);
+// The same from text, repeated keys detected; surrounding white space only.
+[[nodiscard]] Resultado<Prefs> prefs_desde_texto(std::string_view texto);
+// The record in the file's key order.
+JsonOrdenado prefs_a_json(const Prefs& prefs);
+
+[[nodiscard]] Resultado<std::filesystem::path> competitivo_config_ruta();
+
+// Never fails: the file once per run, else the defaults.
+Prefs competitivo_auto_leer();
+[[nodiscard]] Resultado<void> competitivo_config_guardar(const Prefs& prefs);
+
+// Commands.
+Json competitivo_auto_leer_json();
+[[nodiscard]] Resultado<void> competitivo_auto_guardar(const Json& prefs);
+[[nodiscard]] Resultado<void> competitivo_plan_juego(const std::string& guid);
+
+// The running-process names: executable names lower-cased without ".exe".
+std::set<std::string> competitivo_procesos_abiertos();
+
+// Runs the discovery when none ran yet or the last is an hour old.
+void competitivo_config_refrescar();
+
+std::vector<std::pair<std::string, std::string>> competitivo_manuales_leer();
+
+struct JuegoSuperposicion {
+  std::string id;
+  std::string nombre;
+  std::string proceso;  // lower case
+};
+std::vector<JuegoSuperposicion> competitivo_juegos_superposicion();
+
+// Forgets the in-memory copy (tests; the program reads the file once).
+void competitivo_prefs_descartar_cache();
+
+}  // namespace lumo
