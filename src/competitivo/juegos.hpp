@@ -32,9 +32,13 @@ std::vector<JuegoCompetitivo> juegos_detectados();
 void juegos_detectados_reemplazar(std::vector<JuegoCompetitivo> juegos);
 // Monotonic time of the last replacement.
 std::optional<std::chrono::steady_clock::time_point> juegos_ultima_deteccion();
-// Records `momento` as the last discovery's time (the hourly refresh marks it
-// before it runs one).
-void juegos_marcar_deteccion(std::chrono::steady_clock::time_point momento);
+// Under the time's lock: when no time is recorded or `intervalo` (whole
+// seconds) has passed since it, records `ahora` and answers true; else false.
+// The hourly refresh marks the time before it runs a discovery, so callers
+// that arrive meanwhile return at once.
+bool juegos_marcar_si_vencida(std::chrono::steady_clock::time_point ahora, std::chrono::seconds intervalo);
+// Forgets the list and its time (tests).
+void juegos_detectados_vaciar();
 
 // Runs the discovery script with {manuales}; on success replaces the list
 // (when the answer is an array) and answers the full answer.

@@ -32,6 +32,10 @@ struct Prefs {
 [[nodiscard]] Resultado<Prefs> prefs_desde_texto(std::string_view texto);
 // The record in the file's key order.
 JsonOrdenado prefs_a_json(const Prefs& prefs);
+// For the command table (the `prefs` argument and the answer): from_json
+// throws std::invalid_argument with the reading's text.
+void to_json(Json& j, const Prefs& prefs);
+void from_json(const Json& j, Prefs& prefs);
 
 [[nodiscard]] Resultado<std::filesystem::path> competitivo_config_ruta();
 
@@ -39,9 +43,10 @@ JsonOrdenado prefs_a_json(const Prefs& prefs);
 Prefs competitivo_auto_leer();
 [[nodiscard]] Resultado<void> competitivo_config_guardar(const Prefs& prefs);
 
-// Commands.
-Json competitivo_auto_leer_json();
-[[nodiscard]] Resultado<void> competitivo_auto_guardar(const Json& prefs);
+// Commands: the save of a whole record, and of the plan for playing alone.
+// A save that cannot persist (no data directory, a folder or file that
+// cannot be written) fails with a Spanish text and keeps the previous copy.
+[[nodiscard]] Resultado<void> competitivo_auto_guardar(const Prefs& prefs);
 [[nodiscard]] Resultado<void> competitivo_plan_juego(const std::string& guid);
 
 // The running-process names: executable names lower-cased without ".exe".

@@ -32,6 +32,9 @@ struct ProcesoVisto {
 // snapshot cannot be taken.
 std::vector<ProcesoVisto> procesos_instantanea();
 
+// Full Unicode lower-casing of UTF-8 text (invalid bytes become U+FFFD).
+std::string minusculas_unicode(std::string_view texto);
+
 // The name as the competitive features compare it: lower-cased (full
 // Unicode) and with one trailing ".exe" removed ("Javaw.EXE" -> "javaw").
 std::string proceso_nombre_comparable(std::string_view exe);
