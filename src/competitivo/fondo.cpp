@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 23> CANDIDATOS = {
 std::mutex cerrojo;
 bool fondo_activo = false;
 std::vector<Frenado> frenados;
+std::mutex cerrojo_filtro;
+std::function<bool(std::uint32_t)> filtro;
 
 // Lower-cased with every trailing ".exe" removed ("a.exe.exe" -> "a").
 std::string nombre_candidato(std::string_view exe) {
@@ -112,7 +114,13 @@ Resultado<std::filesystem::path> fondo_ruta() { return estado_ruta(ARCHIVO); }
 
 std::vector<std::pair<std::uint32_t, std::string>> fondo_procesos_listar() {
   std::vector<std::pair<std::uint32_t, std::string>> r;
-  for (const auto& p : pl::procesos_instantanea()) r.emplace_back(p.pid, nombre_candidato(p.exe));
+  std::function<bool(std::uint32_t)> f;
+  {
+    std::lock_guard l(cerrojo_filtro);
+    f = filtro;
+  }
+  for (const auto& p : pl::procesos_instantanea())
+    if (!f || f(p.pid)) r.emplace_back(p.pid, nombre_candidato(p.exe));
   return r;
 }
 
@@ -192,6 +200,11 @@ void fondo_hilo(std::uint64_t, const std::function<bool()>& jugando, const plata
     }
     fondo_frenar();
   }
+}
+
+void fondo_filtro_pruebas(std::function<bool(std::uint32_t)> f) {
+  std::lock_guard l(cerrojo_filtro);
+  filtro = std::move(f);
 }
 
 std::vector<Frenado> fondo_frenados() {

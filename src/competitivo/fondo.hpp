@@ -44,12 +44,19 @@ std::size_t fondo_frenar();
 // deletes the file.
 void fondo_restaurar();
 
-// The thread body: `jugando` is the session test (a session with this
-// thread's start exists and plays). Sleeps through `dormir` (false: stop).
+// The thread body: `jugando` is the session test (a session whose `inicio`
+// is this thread's exists and its estado is "jugando"). Sleeps through
+// `dormir` (false: stop). Run it on its own thread (plataforma::hilo_lanzar,
+// which reports what escapes as a panic).
 void fondo_hilo(std::uint64_t inicio, const std::function<bool()>& jugando,
                 const plataforma::Dormir& dormir = plataforma::dormir_real());
 
 // The records of this run (tests and the restore's report).
 std::vector<Frenado> fondo_frenados();
+
+// Tests: only the processes the filter accepts are considered, so that a
+// test touches its own children and nothing else running on the machine.
+// An empty filter (the program's) accepts every process.
+void fondo_filtro_pruebas(std::function<bool(std::uint32_t pid)> filtro);
 
 }  // namespace lumo

@@ -48,7 +48,8 @@ class HijoDormido {
     CloseHandle(leer);
 #else
     int tubo[2];
-    if (pipe(tubo) != 0) return;
+    // Close-on-exec: a later child must not hold this one's input open.
+    if (pipe2(tubo, O_CLOEXEC) != 0) return;
     pid_t p = fork();
     if (p == 0) {
       dup2(tubo[0], 0);
