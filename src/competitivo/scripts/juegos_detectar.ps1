@@ -112,7 +112,7 @@ function ImagenAchicada([string]$archivo, [int]$ancho) {
 function PortadaCarpeta([string]$carpeta) {
   if (-not $carpeta -or -not (Test-Path -LiteralPath $carpeta -PathType Container)) { return $null }
   $candidatas = Get-ChildItem -LiteralPath $carpeta -File -Recurse -Depth 4 -ErrorAction SilentlyContinue |
-    Where-Object { $_.Extension -match '(?i)^\.(png|jpg|jpeg|bmp)$' -and $_.BaseName -match $filtroImagen -and $_.Length -gt 20KB -and $_.Length -lt 15MB } |
+    Where-Object { $_.Extension -match '(?i)^\.(png|jpg|jpeg|bmp)$' -and $_.BaseName -match $filtroImagen -and $_.Length -gt 20480 -and $_.Length -lt 15728640 } |
     Select-Object -First 40
   $mejor = $null
   $area = 0
@@ -251,7 +251,7 @@ if ($steam) {
           }
           if (-not $logo) {
             $f = Join-Path $d 'logo.png'
-            if ((Test-Path -LiteralPath $f -PathType Leaf) -and (Get-Item -LiteralPath $f).Length -lt 600KB) { $logo = ImagenBase64 $f 'png' }
+            if ((Test-Path -LiteralPath $f -PathType Leaf) -and (Get-Item -LiteralPath $f).Length -lt 614400) { $logo = ImagenBase64 $f 'png' }
           }
         }
         if (-not $portada) {
