@@ -25,6 +25,18 @@ Json miembro_o_nulo(const Json& o, const char* clave) {
 
 Json argumento(const std::vector<std::string>& manuales) { return Json{{"manuales", manuales}}; }
 
+// Paths added by hand: as many as a person adds, each no longer than the
+// longest path Windows accepts.
+constexpr std::size_t MAX_MANUALES = 1000;
+constexpr std::size_t MAX_RUTA = 32767;
+
+Resultado<void> manuales_razonables(const std::vector<std::string>& manuales) {
+  if (manuales.size() > MAX_MANUALES) return fallo("Hay demasiados juegos agregados a mano.");
+  for (const auto& m : manuales)
+    if (m.size() > MAX_RUTA) return fallo("Una de las rutas agregadas a mano es demasiado larga.");
+  return {};
+}
+
 void tras_la_deteccion(const Json& respuesta) {
   if (!respuesta.is_array()) return;
   std::vector<JuegoCompetitivo> nuevos;
@@ -76,6 +88,7 @@ void juegos_detectados_vaciar() {
 }
 
 Resultado<Json> competitivo_juegos_detectar(const std::vector<std::string>& manuales) {
+  if (auto ok = manuales_razonables(manuales); !ok) return fallo(ok.error());
   auto r = ps_ejecutar(scripts::competitivo::juegos_detectar, argumento(manuales));
   if (!r) return fallo(r.error());
   tras_la_deteccion(*r);
@@ -83,6 +96,7 @@ Resultado<Json> competitivo_juegos_detectar(const std::vector<std::string>& manu
 }
 
 tareas::Tarea<Resultado<Json>> juegos_listar(std::vector<std::string> manuales) {
+  if (auto ok = manuales_razonables(manuales); !ok) co_return fallo(ok.error());
   auto r = co_await ps_ejecutar_async(scripts::competitivo::juegos_detectar, argumento(manuales));
   if (!r) co_return fallo(r.error());
   tras_la_deteccion(*r);

@@ -3,6 +3,7 @@
 #include "competitivo/prefs.hpp"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -66,12 +67,17 @@ Resultado<void> poner(Prefs& p, std::size_t i, const Json& v) {
       p.procesos.clear();
       for (auto it = v.begin(); it != v.end(); ++it) {
         if (!it.value().is_string()) return tipo(clave, "un objeto de textos");
-        p.procesos[it.key()] = it.value().get<std::string>();
+        std::string n = it.value().get<std::string>();
+        if (!n.empty() && !competitivo_nombre_proceso_valido(n))
+          return fallo("Preferencias inválidas: \"" + n + "\" no es un nombre de proceso válido.");
+        p.procesos[it.key()] = std::move(n);
       }
       return {};
     case 5:
       if (!v.is_string()) return tipo(clave, "un texto");
       p.planJuegoGuid = v.get<std::string>();
+      if (!p.planJuegoGuid.empty() && !competitivo_guid_valido(p.planJuegoGuid))
+        return fallo("Preferencias inválidas: el plan de energía para jugar no es un GUID.");
       return {};
   }
   return {};
@@ -84,6 +90,27 @@ Resultado<std::filesystem::path> ruta_o_fallo() {
 }
 
 }  // namespace
+
+bool competitivo_nombre_proceso_valido(std::string_view n) {
+  if (n.empty() || n.size() > 255 || n == "." || n == "..") return false;
+  for (unsigned char c : n)
+    if (c < 0x20 || c == 0x7F || std::string_view("\\/:*?[]\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+      return false;
+  return true;
+}
+
+bool competitivo_guid_valido(std::string_view g) {
+  if (g.size() != 36) return false;
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    const char c = g[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Resultado<Prefs> prefs_desde_json(const Json& valor) {
   Prefs p;
@@ -149,6 +176,8 @@ Prefs competitivo_auto_leer() {
 }
 
 Resultado<void> competitivo_config_guardar(const Prefs& prefs) {
+  // What could not be read back is not written.
+  if (auto v = prefs_desde_json(Json(prefs)); !v) return fallo(v.error());
   std::lock_guard g(cerrojo_guardado);
   auto ruta = ruta_o_fallo();
   if (!ruta) return fallo(ruta.error());
@@ -169,6 +198,7 @@ Resultado<void> competitivo_config_guardar(const Prefs& prefs) {
 Resultado<void> competitivo_auto_guardar(const Prefs& prefs) { return competitivo_config_guardar(prefs); }
 
 Resultado<void> competitivo_plan_juego(const std::string& guid) {
+  if (!guid.empty() && !competitivo_guid_valido(guid)) return fallo("Ese plan de energía no es válido.");
   Prefs p = competitivo_auto_leer();
   p.planJuegoGuid = guid;
   return competitivo_config_guardar(p);

@@ -24,9 +24,19 @@ struct Prefs {
   bool migrado = false;
 };
 
+// A process name that may reach a registry path (the image-file options of
+// the game's executable): a plain file-name stem, with none of \ / : * ? [ ] "
+// nor control characters, not "." or "..", at most 255 bytes.
+bool competitivo_nombre_proceso_valido(std::string_view nombre);
+// A power plan's GUID as powercfg writes it (8-4-4-4-12 hexadecimal digits).
+bool competitivo_guid_valido(std::string_view guid);
+
 // Strict reading: an object (unknown keys ignored, missing keys defaulted, a
 // repeated key or a value of another type is an error) or an array of at
-// most seven values in the record's order.
+// most seven values in the record's order. Also refused, since the values
+// reach the session's scripts, which run elevated: a `procesos` value that
+// is neither empty nor a plain process name, and a `planJuegoGuid` that is
+// neither empty nor a GUID.
 [[nodiscard]] Resultado<Prefs> prefs_desde_json(const Json& valor);
 // The same from text, repeated keys detected; surrounding white space only.
 [[nodiscard]] Resultado<Prefs> prefs_desde_texto(std::string_view texto);

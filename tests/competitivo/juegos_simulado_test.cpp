@@ -246,6 +246,14 @@ TEST_F(Descubrimiento, AgregadosAMano) {
   EXPECT_EQ(j["manual:C:\\Juegos\\prod.exe"]["carpeta"], "C:\\Juegos");
 }
 
+TEST_F(Descubrimiento, DemasiadasRutasAManoNoCorrenElScript) {
+  juegos_detectados_reemplazar({juego_reducir(Json{{"id", "viejo"}})});
+  std::vector<std::string> muchas(1001, "C:\\a.exe");
+  EXPECT_FALSE(tareas::esperar(juegos_listar(muchas)));
+  EXPECT_FALSE(tareas::esperar(juegos_listar({std::string(40000, 'a')})));
+  EXPECT_EQ(juegos_detectados().size(), 1u);
+}
+
 TEST_F(Descubrimiento, UnSistemaVacioVaciaLaLista) {
   juegos_detectados_reemplazar({juego_reducir(Json{{"id", "viejo"}})});
   EXPECT_EQ(detectar(), Json::array());

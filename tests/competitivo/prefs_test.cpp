@@ -46,9 +46,9 @@ TEST(PrefsLectura, TablaDeCasos) {
        R"({"automatico":false,"apagados":[],"configs":{},"procesos":{},"manuales":[],"planJuegoGuid":"","migrado":false})"},
       {R"({"otra":1,"migrado":true})", true,
        R"({"automatico":true,"apagados":[],"configs":{},"procesos":{},"manuales":[],"planJuegoGuid":"","migrado":true})"},
-      {R"({"apagados":["steam:730"],"configs":{"steam:730":{"frenarFondo":true},"x":5},"procesos":{"steam:730":"CS2"},"manuales":["C:\\j.exe"],"planJuegoGuid":"abc"})",
+      {R"({"apagados":["steam:730"],"configs":{"steam:730":{"frenarFondo":true},"x":5},"procesos":{"steam:730":"CS2"},"manuales":["C:\\j.exe"],"planJuegoGuid":"381b4222-f694-41f0-9685-ff5bb260df2e"})",
        true,
-       R"({"automatico":true,"apagados":["steam:730"],"configs":{"steam:730":{"frenarFondo":true},"x":5},"procesos":{"steam:730":"CS2"},"manuales":["C:\\j.exe"],"planJuegoGuid":"abc","migrado":false})"},
+       R"({"automatico":true,"apagados":["steam:730"],"configs":{"steam:730":{"frenarFondo":true},"x":5},"procesos":{"steam:730":"CS2"},"manuales":["C:\\j.exe"],"planJuegoGuid":"381b4222-f694-41f0-9685-ff5bb260df2e","migrado":false})"},
       // The array form: values in the record's order, missing ones defaulted.
       {R"([false,["a"]])", true,
        R"({"automatico":false,"apagados":["a"],"configs":{},"procesos":{},"manuales":[],"planJuegoGuid":"","migrado":false})"},
@@ -69,6 +69,13 @@ TEST(PrefsLectura, TablaDeCasos) {
       {R"({"planJuegoGuid":null})", false, nullptr},
       {R"({"planJuegoGuid":5})", false, nullptr},
       {R"({"migrado":null})", false, nullptr},
+      // Values that reach the session's elevated scripts.
+      {R"({"procesos":{"a":""}})", true,
+       R"({"automatico":true,"apagados":[],"configs":{},"procesos":{"a":""},"manuales":[],"planJuegoGuid":"","migrado":false})"},
+      {R"({"procesos":{"a":"..\x"}})", false, nullptr},
+      {R"({"procesos":{"a":"juego[1]"}})", false, nullptr},
+      {R"({"planJuegoGuid":"abc"})", false, nullptr},
+      {R"({"planJuegoGuid":"381b4222-f694-41f0-9685-ff5bb260df2e'; x"})", false, nullptr},
       {"null", false, nullptr},
       {"true", false, nullptr},
       {R"("texto")", false, nullptr},
@@ -85,6 +92,24 @@ TEST(PrefsLectura, TablaDeCasos) {
       EXPECT_FALSE(r.error().empty());
     }
   }
+}
+
+TEST(PrefsLectura, NombresDeProcesoQuePuedenLlegarAUnaRuta) {
+  struct Caso {
+    const char* nombre;
+    bool valido;
+  };
+  const Caso casos[] = {
+      {"cs2", true},          {"League of Legends", true}, {"osu!", true},     {"Minecraft.Windows", true},
+      {"", false},            {".", false},                {"..", false},      {"a\\b", false},
+      {"a/b", false},         {"c:", false},               {"a*", false},      {"a?", false},
+      {"[a]", false},         {"a\"b", false},             {"a\nb", false},    {"...", true},
+  };
+  for (const auto& c : casos) EXPECT_EQ(competitivo_nombre_proceso_valido(c.nombre), c.valido) << c.nombre;
+  EXPECT_FALSE(competitivo_nombre_proceso_valido(std::string(256, 'a')));
+  EXPECT_TRUE(competitivo_guid_valido("381B4222-F694-41f0-9685-ff5bb260df2e"));
+  EXPECT_FALSE(competitivo_guid_valido("{381b4222-f694-41f0-9685-ff5bb260df2e}"));
+  EXPECT_FALSE(competitivo_guid_valido("381b4222-f694-41f0-9685-ff5bb260df2g"));
 }
 
 TEST(PrefsLectura, LaTablaDeComandosRechazaUnasPreferenciasMalas) {
@@ -133,7 +158,7 @@ TEST_F(Preferencias, UnArchivoInvalidoSeApartaAntesDeGuardarEncima) {
 TEST_F(Preferencias, PlanDeJuegoCambiaSoloEsaClave) {
   Prefs p;
   p.apagados = {"steam:730"};
-  p.planJuegoGuid = "viejo";
+  p.planJuegoGuid = "a1841308-3541-4fab-bc81-f71556f20b4a";
   ASSERT_TRUE(competitivo_auto_guardar(p));
   ASSERT_TRUE(competitivo_plan_juego("381b4222-f694-41f0-9685-ff5bb260df2e"));
   EXPECT_EQ(competitivo_auto_leer().planJuegoGuid, "381b4222-f694-41f0-9685-ff5bb260df2e");
@@ -143,6 +168,14 @@ TEST_F(Preferencias, PlanDeJuegoCambiaSoloEsaClave) {
   EXPECT_EQ(q.apagados, p.apagados);
   competitivo_prefs_descartar_cache();
   EXPECT_EQ(competitivo_auto_leer().planJuegoGuid, "");  // also in the file
+}
+
+TEST_F(Preferencias, LoQueNoSePodriaLeerNoSeGuarda) {
+  EXPECT_FALSE(competitivo_plan_juego("no-es-un-guid"));
+  Prefs p;
+  p.procesos = {{"steam:1", "..\\..\\x"}};
+  EXPECT_FALSE(competitivo_auto_guardar(p));
+  EXPECT_FALSE(fs::exists(archivo()));
 }
 
 TEST_F(Preferencias, UnGuardadoQueFallaDejaLoAnteriorYLoDiceEnCastellano) {
