@@ -208,7 +208,9 @@ TEST_F(Fondo, ElHiloSeDetieneCuandoLoPiden) {
 }
 
 TEST_F(Fondo, TrasUnCorteSeRestauraLoQueSigueSiendoElMismoProceso) {
-  if (!hay_eficiencia()) GTEST_SKIP() << "Este sistema no deja poner procesos en modo de eficiencia.";
+  // Where the system has no efficiency mode (Wine) the priorities alone are
+  // checked.
+  const bool eco = hay_eficiencia();
   auto& vivo = hijo("onedrive.exe");
   auto& reusado = hijo("firefox.exe");
   // What the run that crashed left: both throttled, the records only on disk.
@@ -218,7 +220,9 @@ TEST_F(Fondo, TrasUnCorteSeRestauraLoQueSigueSiendoElMismoProceso) {
     ASSERT_TRUE(p);
     auto t = p->tiempos();
     ASSERT_TRUE(t);
-    ASSERT_TRUE(p->eficiencia_fijar(true));
+    if (eco) {
+      ASSERT_TRUE(p->eficiencia_fijar(true));
+    }
     ASSERT_TRUE(p->prioridad_fijar(C::debajo_normal));
     registros.push_back({pid, t->creado, NORMAL});
   }
@@ -228,9 +232,11 @@ TEST_F(Fondo, TrasUnCorteSeRestauraLoQueSigueSiendoElMismoProceso) {
   escribir(archivo(), "[" + frenado_a_json(registros[0]).dump() + "," + frenado_a_json(registros[1]).dump() + "]");
   fondo_restaurar();
   EXPECT_EQ(clase(vivo.pid()), NORMAL);
-  EXPECT_FALSE(eficiente(vivo.pid()));
+  if (eco) {
+    EXPECT_FALSE(eficiente(vivo.pid()));
+    EXPECT_TRUE(eficiente(reusado.pid()));
+  }
   EXPECT_EQ(clase(reusado.pid()), static_cast<std::uint32_t>(C::debajo_normal));
-  EXPECT_TRUE(eficiente(reusado.pid()));
   EXPECT_FALSE(fs::exists(archivo()));
   fijar(reusado.pid(), C::normal);
 }

@@ -35,7 +35,8 @@ class HijoDormido {
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = leer;
-    si.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE nulo = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    si.hStdOutput = nulo;
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION pi{};
     std::wstring linea = L"\"" + ruta_.wstring() + L"\"";
@@ -46,6 +47,7 @@ class HijoDormido {
       pid_ = pi.dwProcessId;
     }
     CloseHandle(leer);
+    if (nulo != INVALID_HANDLE_VALUE) CloseHandle(nulo);
 #else
     int tubo[2];
     // Close-on-exec: a later child must not hold this one's input open.
