@@ -121,7 +121,7 @@ TEST_F(Procesos, UnProcesoTerminadoNoSeConfundeConOtro) {
       EXPECT_NE(t->creado, creado);
     }
 #else
-    (void)t;
+    (void)t, (void)creado;
 #endif
   }
   EXPECT_FALSE(proceso_abrir(0));
