@@ -211,7 +211,7 @@ void competitivo_prefs_descartar_cache() {
 
 std::set<std::string> competitivo_procesos_abiertos() {
   std::set<std::string> r;
-  for (const auto& p : plataforma::procesos_instantanea()) r.insert(plataforma::proceso_nombre_comparable(p.exe));
+  for (const auto& n : plataforma::procesos_nombres()) r.insert(plataforma::proceso_nombre_comparable(n));
   return r;
 }
 

@@ -35,6 +35,11 @@ std::vector<ProcesoVisto> procesos_instantanea();
 // Full Unicode lower-casing of UTF-8 text (invalid bytes become U+FFFD).
 std::string minusculas_unicode(std::string_view texto);
 
+// Only the executable names of the running processes (what a watch every
+// few seconds needs), in the snapshot's order; cheaper than a snapshot on
+// Linux, the same walk on Windows.
+std::vector<std::string> procesos_nombres();
+
 // The name as the competitive features compare it: lower-cased (full
 // Unicode) and with one trailing ".exe" removed ("Javaw.EXE" -> "javaw").
 std::string proceso_nombre_comparable(std::string_view exe);

@@ -2,6 +2,7 @@
 // the Win32 build): snapshots, times, priority classes, efficiency mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,9 @@ TEST_F(Procesos, LaInstantaneaMuestraAlHijoConSuNombreYSuPadre) {
   EXPECT_EQ(proceso_nombre_comparable(p->exe), "chrome");
   // Our own process is there too.
   EXPECT_NE(buscar(lista, static_cast<std::uint32_t>(id_proceso())), nullptr);
+  // The names alone, as the watch reads them.
+  auto nombres = procesos_nombres();
+  EXPECT_NE(std::find(nombres.begin(), nombres.end(), "Chrome.exe"), nombres.end());
 }
 
 TEST(ProcesoNombre, MinusculasYUnSoloExeQuitado) {

@@ -9,7 +9,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -36,12 +40,20 @@ constexpr std::uint64_t DE_1601_A_1970 = 116444736000000000ULL;  // 100 ns units
 
 std::string error_sistema(int e) { return std::error_code(e, std::generic_category()).message(); }
 
-std::optional<std::string> leer_todo(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+// One read of a small /proc file (a stat line is well under a page).
+std::optional<std::string> leer_proc(const std::string& ruta) {
+  int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buf[1024];
+  std::string r;
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    r.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return r;
 }
 
 std::optional<std::uint32_t> como_pid(std::string_view t) {
@@ -64,22 +76,29 @@ struct Stat {
 };
 
 std::optional<Stat> leer_stat(std::uint32_t pid) {
-  auto t = leer_todo(fs::path("/proc") / std::to_string(pid) / "stat");
+  auto t = leer_proc("/proc/" + std::to_string(pid) + "/stat");
   if (!t) return std::nullopt;
   auto a = t->find('(');
   auto b = t->rfind(')');
   if (a == std::string::npos || b == std::string::npos || b < a) return std::nullopt;
   Stat s;
   s.comm = t->substr(a + 1, b - a - 1);
-  std::istringstream campos(t->substr(b + 1));
   // Fields 3.. of proc(5): state ppid pgrp session tty tpgid flags minflt
   // cminflt majflt cmajflt utime stime cutime cstime priority nice threads
   // itrealvalue starttime.
-  std::string estado;
+  const char* c = t->c_str() + b + 1;
+  while (*c == ' ') ++c;
+  if (*c == '\0') return std::nullopt;
+  ++c;  // the state letter
   std::uint64_t v[19] = {};
-  campos >> estado;
-  for (auto& x : v) campos >> x;
-  if (!campos) return std::nullopt;
+  for (auto& x : v) {
+    char* fin = nullptr;
+    errno = 0;
+    long long n = std::strtoll(c, &fin, 10);
+    if (fin == c || errno != 0) return std::nullopt;
+    x = static_cast<std::uint64_t>(n < 0 ? 0 : n);  // tty and tpgid may be -1
+    c = fin;
+  }
   s.padre = static_cast<std::uint32_t>(v[0]);
   s.usuario = v[10];
   s.nucleo = v[11];
@@ -108,10 +127,13 @@ std::uint64_t ticks_a_100ns(std::uint64_t ticks) {
 // kernel's short name when the image cannot be read (kernel threads, other
 // users' processes).
 std::string nombre_exe(std::uint32_t pid, const std::string& comm) {
-  std::error_code e;
-  fs::path destino = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", e);
-  if (e) return comm;
-  std::string n = destino.filename().string();
+  char buf[4096];
+  const std::string enlace = "/proc/" + std::to_string(pid) + "/exe";
+  ssize_t largo = readlink(enlace.c_str(), buf, sizeof buf);
+  if (largo <= 0) return comm;
+  std::string_view destino(buf, static_cast<std::size_t>(largo));
+  auto barra = destino.find_last_of('/');
+  std::string n(barra == std::string_view::npos ? destino : destino.substr(barra + 1));
   if (n.ends_with(" (deleted)")) n.resize(n.size() - 10);
   return n.empty() ? comm : n;
 }
@@ -133,6 +155,8 @@ std::optional<TiemposProceso> tiempos_de(std::uint32_t pid) {
 }  // namespace
 
 std::string minusculas_unicode(std::string_view texto) {
+  if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_minusculas(texto);
   std::string limpio = utf8_reparar(texto);
   UErrorCode e = U_ZERO_ERROR;
   int32_t n16 = 0;
@@ -171,6 +195,28 @@ std::vector<ProcesoVisto> procesos_instantanea() {
     auto s = leer_stat(*pid);
     if (!s) continue;  // ended while we walked
     r.push_back({*pid, s->padre, nombre_exe(*pid, s->comm)});
+  }
+  return r;
+}
+
+std::vector<std::string> procesos_nombres() {
+  std::vector<std::string> r;
+  std::error_code e;
+  fs::directory_iterator it("/proc", e), fin;
+  if (e) return r;
+  for (; it != fin; it.increment(e)) {
+    if (e) break;
+    auto pid = como_pid(it->path().filename().string());
+    if (!pid) continue;
+    std::string n = nombre_exe(*pid, "");
+    if (n.empty()) {
+      // No image to read (a kernel thread, another user's process): its
+      // short name, as the snapshot gives it.
+      auto s = leer_stat(*pid);
+      if (!s) continue;
+      n = s->comm;
+    }
+    r.push_back(std::move(n));
   }
   return r;
 }

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+
 #include "plataforma/texto.hpp"
 #include "plataforma/windows/utf16.hpp"
 
@@ -68,6 +70,8 @@ std::string nombre_de(const PROCESSENTRY32W& e) {
 }  // namespace
 
 std::string minusculas_unicode(std::string_view texto) {
+  if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_minusculas(texto);
   std::wstring w = win::a_utf16(utf8_reparar(texto));
   if (w.empty()) return {};
   int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, w.data(), static_cast<int>(w.size()), nullptr, 0,
@@ -93,6 +97,12 @@ std::vector<ProcesoVisto> procesos_instantanea() {
     } while (Process32NextW(s, &e));
   }
   CloseHandle(s);
+  return r;
+}
+
+std::vector<std::string> procesos_nombres() {
+  std::vector<std::string> r;
+  for (auto& p : procesos_instantanea()) r.push_back(std::move(p.exe));
   return r;
 }
 
