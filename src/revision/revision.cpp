@@ -7,6 +7,7 @@
 #include <asio/experimental/awaitable_operators.hpp>
 
 #include "historial/historial.hpp"
+#include "plataforma/json.hpp"
 #include "plataforma/procesos_abiertos.hpp"
 #include "ps/ps.hpp"
 #include "revision/pantallas.hpp"
@@ -105,7 +106,8 @@ tareas::Tarea<Resultado<Json>> revision_datos() {
 }
 
 tareas::Tarea<Resultado<Json>> revision_paginacion() {
-  auto r = co_await ps_ejecutar_async(sc::paginacion, Json{{"valor", true}});
+  Json arg = {{"valor", true}};
+  auto r = co_await ps_ejecutar_async(sc::paginacion, std::move(arg));
   if (!r) co_return fallo(std::move(r.error()));
   auto previo = previo_de(*r);
   if (!previo) co_return fallo(std::move(previo.error()));
@@ -118,7 +120,8 @@ tareas::Tarea<Resultado<Json>> revision_paginacion() {
 }
 
 tareas::Tarea<Resultado<Json>> revision_modo_juego() {
-  auto r = co_await ps_ejecutar_async(sc::modo_juego, Json{{"valor", 1}});
+  Json arg = {{"valor", 1}};
+  auto r = co_await ps_ejecutar_async(sc::modo_juego, std::move(arg));
   if (!r) co_return fallo(std::move(r.error()));
   auto previo = previo_de(*r);
   if (!previo) co_return fallo(std::move(previo.error()));
