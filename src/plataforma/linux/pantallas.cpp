@@ -12,6 +12,7 @@
 #include <string>
 
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::plataforma {
 namespace {
@@ -93,7 +94,7 @@ std::vector<DispositivoPantalla> pantallas_dispositivos() {
     if (!p.is_object()) continue;
     DispositivoPantalla d;
     d.dispositivo = p.value("dispositivo", "");
-    d.placa = p.value("placa", "");
+    d.placa = std::string(recortar(p.value("placa", "")));
     d.principal = p.value("principal", false);
     d.en_escritorio = p.value("escritorio", true);
     r.push_back(std::move(d));

@@ -61,6 +61,8 @@ Json entrada_disco(const Json& equipo, const std::string& letra) {
 
 Json datos(Entorno& e) {
   const Json equipo = area_objeto(e.estado, "equipo");
+  // "cimFallido": the mandatory CIM queries fail with that text.
+  if (const Json& f = miembro(equipo, "cimFallido"); f.is_string()) throw Error(f.get<std::string>());
   Json discos = Json::array();
   static const std::regex una_letra("^[A-Z]$");
   for (const auto& l : ps_lista(miembro(e.arg, "letras"))) {
