@@ -252,7 +252,10 @@ TEST_F(Revision, SinHistorialElArregloFallaConSuTextoPeroQuedaHecho) {
   escribir(datos, "no soy una carpeta");
   auto r = tareas::esperar(revision_paginacion());
   ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("No se pudo guardar el historial")) << r.error();
+  // The history's own text for that failure.
+  auto h = historial_agregar("revision", "x");
+  ASSERT_FALSE(h);
+  EXPECT_EQ(r.error(), h.error());
   EXPECT_EQ(estado()["equipo"]["AutomaticManagedPagefile"], true);
 }
 

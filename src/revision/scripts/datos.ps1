@@ -1,5 +1,6 @@
 # The review's snapshot of the PC: memory, video cards, disks, Game Mode,
 # power plan, page file, batteries, logged hardware events and total memory.
+$GB = 1073741824
 $memoria = @(Get-CimInstance -ClassName Win32_PhysicalMemory | ForEach-Object {
   [ordered]@{
     parte = ([string]$_.PartNumber).Trim()
@@ -8,7 +9,7 @@ $memoria = @(Get-CimInstance -ClassName Win32_PhysicalMemory | ForEach-Object {
     configurada = [int]$_.ConfiguredClockSpeed
     tipo = [int]$_.SMBIOSMemoryType
     ranura = ([string]$_.BankLabel + ' ' + [string]$_.DeviceLocator).Trim()
-    gb = [int][math]::Round($_.Capacity / 1GB)
+    gb = [int][math]::Round($_.Capacity / $GB)
   }
 })
 
@@ -99,6 +100,6 @@ $eventos = [ordered]@{
   modoJuego = $modoJuego
   plan = $plan
   paginacion = $paginacion
-  ramGb = [int][math]::Round($equipo.TotalPhysicalMemory / 1GB)
+  ramGb = [int][math]::Round($equipo.TotalPhysicalMemory / $GB)
   eventos = $eventos
 } | ConvertTo-Json -Compress -Depth 4

@@ -1,6 +1,7 @@
 # The machine data: processor, video cards (memory sizes from the registry:
 # Win32_VideoController stops at 4 GB), memory, board, BIOS, Windows and disks.
-$cpu = Get-CimInstance -ClassName Win32_Processor -Property Name, NumberOfCores, NumberOfLogicalProcessors, MaxClockSpeed | Select-Object -First 1
+$GB = 1073741824
+$cpu = Get-CimInstance -ClassName Win32_Processor -Property @('Name', 'NumberOfCores', 'NumberOfLogicalProcessors', 'MaxClockSpeed') | Select-Object -First 1
 $so = Get-CimInstance -ClassName Win32_OperatingSystem
 $equipo = Get-CimInstance -ClassName Win32_ComputerSystem
 $placa = Get-CimInstance -ClassName Win32_BaseBoard | Select-Object -First 1
@@ -24,7 +25,7 @@ foreach ($s in $subclaves) {
   if ($null -eq $tam) { $tam = $v.'HardwareInformation.MemorySize' }
   if ($tam -is [byte[]]) { $tam = [BitConverter]::ToUInt32($tam, 0) }
   $vram = $null
-  if ($null -ne $tam) { $vram = [int][math]::Round([double]$tam / 1GB) }
+  if ($null -ne $tam) { $vram = [int][math]::Round([double]$tam / $GB) }
   $vistos[$desc] = $true
   $gpus += [ordered]@{ nombre = $desc; vramGb = $vram; driver = [string]$v.DriverVersion }
 }
@@ -40,9 +41,9 @@ if ($modulos.Count -gt 0) {
 }
 $velocidad = 0
 foreach ($m in $modulos) { if ([int]$m.ConfiguredClockSpeed -gt $velocidad) { $velocidad = [int]$m.ConfiguredClockSpeed } }
-$grupos = @($modulos | Group-Object { [int][math]::Round($_.Capacity / 1GB) } | ForEach-Object { "$($_.Count) × $($_.Name) GB" })
+$grupos = @($modulos | Group-Object { [int][math]::Round($_.Capacity / $GB) } | ForEach-Object { "$($_.Count) × $($_.Name) GB" })
 $ram = [ordered]@{
-  totalGb = [int][math]::Round($equipo.TotalPhysicalMemory / 1GB)
+  totalGb = [int][math]::Round($equipo.TotalPhysicalMemory / $GB)
   velocidad = $velocidad
   tipo = $tipo
   modulos = ($grupos -join ' + ')
@@ -68,11 +69,11 @@ $discos = @(foreach ($d in $fisicos) {
   $propias = @($particiones | Where-Object { [string]$_.DiskNumber -eq [string]$d.DeviceId } | Sort-Object { [string]$_.DriveLetter })
   $vols = @(foreach ($p in $propias) {
     $v = $volumenes[[string]$p.DriveLetter]
-    if ($null -ne $v -and [double]$v.Size -ge 1GB) {
-      [ordered]@{ letra = "$($p.DriveLetter):"; totalGb = [int][math]::Round($v.Size / 1GB); libreGb = [int][math]::Round($v.SizeRemaining / 1GB) }
+    if ($null -ne $v -and [double]$v.Size -ge $GB) {
+      [ordered]@{ letra = "$($p.DriveLetter):"; totalGb = [int][math]::Round($v.Size / $GB); libreGb = [int][math]::Round($v.SizeRemaining / $GB) }
     }
   })
-  [ordered]@{ nombre = ([string]$d.FriendlyName).Trim(); tipo = $t; totalGb = [int][math]::Round($d.Size / 1GB); volumenes = $vols }
+  [ordered]@{ nombre = ([string]$d.FriendlyName).Trim(); tipo = $t; totalGb = [int][math]::Round($d.Size / $GB); volumenes = $vols }
 })
 
 $fechaBios = $null
