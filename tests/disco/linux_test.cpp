@@ -61,6 +61,22 @@ TEST_F(DiscoReal, UnArbolConEnlacesNoSaleDeSiMismo) {
   EXPECT_EQ((*otra)["total"], 3400u);
 }
 
+TEST_F(DiscoReal, LosPuntosNoSalenDeLaUnidad) {
+  archivo(raiz / "D" / "a" / "uno.bin", 10);
+  archivo(raiz / "fuera.bin", 999);      // beside the drives, not on any
+  archivo(carpeta / "secreto.bin", 77);  // outside the disk root
+  for (const char* ruta : {"D:\\..\\..", "D:\\a\\..\\..\\..\\.", "D:\\.\\"}) {
+    auto r = tareas::esperar(disco_analizar(ruta));
+    ASSERT_TRUE(r) << ruta << ": " << r.error();
+    EXPECT_EQ((*r)["total"], 10u) << ruta << " " << r->dump();
+    ASSERT_EQ((*r)["elementos"].size(), 1u) << ruta;
+    EXPECT_EQ((*r)["elementos"][0]["nombre"], "a");
+  }
+  auto a = tareas::esperar(disco_analizar("D:\\a\\..\\a"));
+  ASSERT_TRUE(a) << a.error();
+  EXPECT_EQ((*a)["total"], 10u);
+}
+
 TEST_F(DiscoReal, UnaCarpetaQueNoExisteDaElTextoDelSistema) {
   fs::create_directories(raiz / "C");
   auto r = tareas::esperar(disco_analizar("C:\\NoEsta"));
