@@ -1,4 +1,5 @@
-// The PC review: the undo of its page-file, Game Mode and refresh-rate fixes.
+// The PC review: the undo of its page-file, Game Mode and refresh-rate fixes
+// (each puts back the state recorded before the fix).
 #include "revision/modulo.hpp"
 
 #include <cmath>
@@ -39,8 +40,8 @@ Resultado<void> revertir_hz(const Json& d) {
 }
 
 const TipoDeshacer DESHACER[] = {
-    {.tipo = "modo_juego", .script = &sc::deshacer_modo_juego},
-    {.tipo = "paginacion", .script = &sc::deshacer_paginacion},
+    {.tipo = "modo_juego", .script = &sc::modo_juego},
+    {.tipo = "paginacion", .script = &sc::paginacion},
     {.tipo = "hz", .revertir = revertir_hz},
 };
 

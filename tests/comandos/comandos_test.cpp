@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Caso{"deshacer_un_cambio_que_no_esta", "historial_deshacer", Json{{"id", "1-0"}}, true,
              "error Ese cambio ya no está en el historial.", {}},
-        Caso{"sin_modulo_todavia", "bateria", Json::object(), true,
+        Caso{"sin_modulo_todavia", "deadlock_abierto", Json::object(), true,
              "error Esta función todavía no está disponible en esta versión.", {}},
         Caso{"nombre_desconocido", "no_existe", Json::object(), false, "", {}},
         Caso{"otra_capitalizacion", "Es_admin", Json::object(), false, "", {}},

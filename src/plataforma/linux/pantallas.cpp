@@ -1,6 +1,10 @@
 // Display modes of the simulated Windows. Area "pantallas":
 //   [{"dispositivo": "\\.\DISPLAY1", "actual": {ancho, alto, bits, hz},
-//     "modos": [{ancho, alto, bits, hz, entrelazado}], "rechazo": <code>}]
+//     "modos": [{ancho, alto, bits, hz, entrelazado}], "rechazo": <code>,
+//     "placa": text, "monitor": text, "principal": bool, "escritorio": bool}]
+// "escritorio" (default true) is whether the device is attached to the
+// desktop; a device without "actual" has no current mode; "monitor" is the
+// name the display configuration gives (missing: no active path).
 // "rechazo" (optional) is the result Windows gives for every change, for a
 // screen whose driver refuses (for example -1, DISP_CHANGE_FAILED).
 #include "plataforma/pantallas.hpp"
@@ -8,6 +12,7 @@
 #include <string>
 
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::plataforma {
 namespace {
@@ -77,6 +82,36 @@ long pantalla_cambiar(std::string_view dispositivo, const ModoPantalla& modo) {
   actual["hz"] = modo.hz;
   if (!simulado::guardar(*estado)) return DISP_CHANGE_BADMODE;
   return 0;
+}
+
+std::vector<DispositivoPantalla> pantallas_dispositivos() {
+  std::vector<DispositivoPantalla> r;
+  auto estado = simulado::cargar();
+  if (!estado) return r;
+  auto it = estado->find("pantallas");
+  if (it == estado->end() || !it->is_array()) return r;
+  for (const auto& p : *it) {
+    if (!p.is_object()) continue;
+    DispositivoPantalla d;
+    d.dispositivo = p.value("dispositivo", "");
+    d.placa = std::string(recortar(p.value("placa", "")));
+    d.principal = p.value("principal", false);
+    d.en_escritorio = p.value("escritorio", true);
+    r.push_back(std::move(d));
+  }
+  return r;
+}
+
+std::vector<std::pair<std::string, std::string>> pantallas_nombres_monitor() {
+  std::vector<std::pair<std::string, std::string>> r;
+  auto estado = simulado::cargar();
+  if (!estado) return r;
+  auto it = estado->find("pantallas");
+  if (it == estado->end() || !it->is_array()) return r;
+  for (const auto& p : *it)
+    if (p.is_object() && p.contains("monitor") && p["monitor"].is_string())
+      r.emplace_back(p.value("dispositivo", ""), p["monitor"].get<std::string>());
+  return r;
 }
 
 }  // namespace lumo::plataforma

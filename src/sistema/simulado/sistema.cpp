@@ -73,7 +73,10 @@ Json registrar(Entorno& e) {
 
 }  // namespace
 
+void registrar_sistema_informacion(Tabla& t);
+
 void registrar_sistema(Tabla& t) {
+  registrar_sistema_informacion(t);
   t.agregar(scripts::sistema::inicio_windows_leer.nombre, leer);
   t.agregar(scripts::sistema::inicio_windows_registrar.nombre, registrar);
 }

@@ -1,0 +1,2 @@
+# The computer's name.
+@{ nombre = [string]$env:COMPUTERNAME } | ConvertTo-Json -Compress
