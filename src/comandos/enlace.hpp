@@ -69,6 +69,8 @@ inline Resultado<Json> a_json(Resultado<void> r) {
 template <class T>
 Resultado<Json> a_json(T v);
 template <class T>
+Resultado<Json> a_json(std::optional<T> v);
+template <class T>
 Resultado<Json> a_json(Resultado<T> r) {
   if (!r) return fallo(std::move(r.error()));
   return a_json(std::move(*r));

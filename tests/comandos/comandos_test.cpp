@@ -10,6 +10,7 @@
 #include "conexion/conexion.hpp"
 #include "sistema/varios.hpp"
 #include "comandos/enlace.hpp"
+#include "config/config.hpp"
 #include "comandos/tabla.hpp"
 #include "comun/carpeta_datos.hpp"
 #include "comun/host_grabador.hpp"
@@ -181,6 +182,15 @@ TEST(Lector, OpcionalFaltanteONullEsNada) {
   comandos::Argumentos b("ajustes_timer", Json{{"valor", -5000}});
   EXPECT_EQ(b.opcional<std::uint32_t>("valor").error(),
             "invalid args `valor` for command `ajustes_timer`: invalid value: integer `-5000`, expected u32");
+}
+
+// A result that may hold nothing: a failure stays its text, nothing answers
+// null, a record answers its JSON.
+TEST(Respuestas, ResultadoDeUnOpcional) {
+  using R = Resultado<std::optional<ConfigApp>>;
+  EXPECT_EQ(comandos::a_json(R(std::optional<ConfigApp>{})).value(), Json(nullptr));
+  EXPECT_EQ(comandos::a_json(R(ConfigApp{.cerrarABandeja = false})).value(), Json({{"cerrarABandeja", false}}));
+  EXPECT_EQ(comandos::a_json(R(fallo("no hay"))).error(), "no hay");
 }
 
 TEST(PcArranque, RestaEnSegundosEnterosSinBajarDeCero) {
