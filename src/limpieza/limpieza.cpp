@@ -81,6 +81,13 @@ Resultado<void> anotar_manual(std::uint64_t bytes) {
 
 }  // namespace
 
+std::string con_definiciones(const ps::Script& script) {
+  std::string t(scripts::limpieza::comun.texto);
+  t += '\n';
+  t += script.texto;
+  return t;
+}
+
 std::string texto_tamano(std::uint64_t bytes) {
   const double mb = static_cast<double>(bytes) / 1048576.0;
   char texto[64];
@@ -147,7 +154,8 @@ bool ejecutar() {
     if (id != "papelera") lista.push_back(id);
   if (lista.empty()) return false;
 
-  auto r = ps_ejecutar(scripts::limpieza::borrar, argumento_ids(lista));
+  auto r = ps_ejecutar_con_plazo(con_definiciones(scripts::limpieza::borrar), scripts::limpieza::borrar.plazo,
+                                argumento_ids(lista));
   std::optional<std::uint64_t> liberado;
   if (r) liberado = natural(json_miembro(*r, "liberado"));
   if (!liberado) {
@@ -189,12 +197,16 @@ namespace lumo {
 
 using namespace lumo::limpieza;
 
-tareas::Tarea<Resultado<Json>> limpieza_analizar() { co_return co_await ps_ejecutar_async(scripts::limpieza::analizar); }
+tareas::Tarea<Resultado<Json>> limpieza_analizar() {
+  co_return co_await ps_ejecutar_async_con_plazo(con_definiciones(scripts::limpieza::analizar),
+                                                 scripts::limpieza::analizar.plazo);
+}
 
 tareas::Tarea<Resultado<Json>> limpieza_borrar(std::vector<std::string> ids) {
   if (auto v = revisar_ids(ids); !v) co_return fallo(std::move(v.error()));
   std::optional<Json> arg = argumento_ids(std::move(ids));
-  auto r = co_await ps_ejecutar_async(scripts::limpieza::borrar, std::move(arg));
+  auto r = co_await ps_ejecutar_async_con_plazo(con_definiciones(scripts::limpieza::borrar),
+                                                scripts::limpieza::borrar.plazo, std::move(arg));
   if (!r) co_return r;
   if (const auto bytes = liberado_manual(*r)) {
     auto anotar = [b = *bytes] { return anotar_manual(b); };

@@ -15,12 +15,17 @@
 #include "plataforma/periodico.hpp"
 #include "plataforma/resultado.hpp"
 #include "plataforma/tareas.hpp"
+#include "ps/script.hpp"
 
 namespace lumo::limpieza {
 
 // The size text of the history entries: whole MB below 1024 MB, else GB with
 // one decimal and a point.
 std::string texto_tamano(std::uint64_t bytes);
+
+// A cleanup script as PowerShell receives it: the shared definitions
+// (categories, their folders, how they are measured), then the script.
+std::string con_definiciones(const ps::Script& script);
 
 struct ConfigLimpieza {
   bool activo = false;

@@ -157,18 +157,17 @@ TEST_F(Auto, ElHiloRevisaALos90SegundosYLuegoCadaMediaHora) {
   EXPECT_EQ(lecturas, 2);  // the check after the panic ran too
 }
 
-// Both scripts open with the same definitions, and those hold every folder
-// of the category table as the simulated Windows reads it.
-TEST(Scripts, DefinicionesIgualesYConTodasLasCarpetas) {
-  auto definiciones = [](std::string_view texto) {
-    const auto inicio = texto.find("# --- definiciones compartidas");
-    const auto fin = texto.find("# --- fin de las definiciones compartidas");
-    EXPECT_NE(inicio, std::string_view::npos);
-    EXPECT_NE(fin, std::string_view::npos);
-    return std::string(texto.substr(inicio, fin - inicio));
-  };
-  const std::string a = definiciones(scripts::limpieza::analizar.texto);
-  EXPECT_EQ(a, definiciones(scripts::limpieza::borrar.texto));
+// Both scripts run behind the shared definitions (the simulator answers the
+// script named last), and those hold every folder of the category table as
+// the simulated Windows reads it.
+TEST(Scripts, DefinicionesCompartidasYConTodasLasCarpetas) {
+  const std::string a(scripts::limpieza::comun.texto);
+  for (const ps::Script* s : {&scripts::limpieza::analizar, &scripts::limpieza::borrar}) {
+    const std::string texto = limpieza::con_definiciones(*s);
+    EXPECT_TRUE(texto.starts_with(a)) << s->nombre;
+    EXPECT_NE(texto.rfind("# lumo-script: " + std::string(s->nombre)), std::string::npos) << s->nombre;
+    EXPECT_GT(texto.rfind("# lumo-script: " + std::string(s->nombre)), texto.rfind("# lumo-script: limpieza/comun"));
+  }
   std::size_t desde = 0;
   for (const auto& c : limpieza::CATEGORIAS) {
     const auto donde = a.find("\n  " + std::string(c.id) + " = ", desde);

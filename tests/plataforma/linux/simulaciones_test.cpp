@@ -16,7 +16,7 @@ namespace lumo::prueba {
 namespace {
 
 // Libraries placed in front of other scripts: never answered on their own.
-const std::set<std::string> SOLO_ANTEPUESTOS = {"ps/prologo", "ps/registro", "historial/respaldos"};
+const std::set<std::string> SOLO_ANTEPUESTOS = {"ps/prologo", "ps/registro", "historial/respaldos", "limpieza/comun"};
 
 
 TEST(Simulaciones, CadaScriptIncrustadoTieneExactamenteUna) {
