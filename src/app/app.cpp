@@ -12,6 +12,7 @@
 #include "sistema/sistema.hpp"
 #include "competitivo/restaurar.hpp"
 #include "sistema/vecinos.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/tareas.hpp"
@@ -119,7 +120,7 @@ void app_al_salir(Host&, EventoEjecucion evento) {
 
 int app_ejecutar(int argc, char** argv) {
   try {
-    std::vector<std::string> argumentos(argv, argv + argc);
+    std::vector<std::string> argumentos = plataforma::argumentos_del_proceso(argc, argv);
     modulos_fijar(app_modulos());
 
     // The host's builder, its parts in this order: single instance, opener

@@ -17,4 +17,6 @@ void entorno_poner(std::string_view nombre, std::string_view valor) {
 
 void entorno_quitar(std::string_view nombre) { ::unsetenv(std::string(nombre).c_str()); }
 
+std::vector<std::string> argumentos_del_proceso(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace lumo::plataforma

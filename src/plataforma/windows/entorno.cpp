@@ -1,5 +1,8 @@
 #include "plataforma/entorno.hpp"
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <cstdlib>
 
 #include "plataforma/windows/utf16.hpp"
@@ -20,5 +23,16 @@ void entorno_poner(std::string_view nombre, std::string_view valor) {
 }
 
 void entorno_quitar(std::string_view nombre) { _wputenv_s(win::a_utf16(nombre).c_str(), L""); }
+
+std::vector<std::string> argumentos_del_proceso(int argc, char** argv) {
+  int n = 0;
+  wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!w) return {argv, argv + argc};
+  std::vector<std::string> a;
+  a.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) a.push_back(win::a_utf8(w[i]));
+  LocalFree(w);
+  return a;
+}
 
 }  // namespace lumo::plataforma
