@@ -13,20 +13,26 @@
 #include "guardian/modulo.hpp"
 #include "inicio/modulo.hpp"
 #include "red/modulo.hpp"
+#include "reparar/modulo.hpp"
+#include "restauracion/modulo.hpp"
 #include "restos/modulo.hpp"
 #include "revision/modulo.hpp"
 #include "servicios/modulo.hpp"
 #include "sistema/modulo.hpp"
+#include "temperatura/modulo.hpp"
 
 namespace lumo {
 
 ListaModulos app_modulos() {
   static const Modulo* const lista[] = {
+      &temperatura_modulo(),
       &ram_modulo(),
       &limpieza_modulo(),
       &conexion_modulo(),
       &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
+      &reparar_modulo(),
+      &restauracion_modulo(),
       &competitivo_modulo(),
   };
   return lista;

@@ -33,6 +33,11 @@ Json deshacer(Entorno& e) {
 
 }  // namespace
 
-void registrar_apps(Tabla& t) { t.agregar(scripts::apps::deshacer_winget.nombre, deshacer); }
+void registrar_apps_instalar(Tabla& t);  // simulado/instalar.cpp
+
+void registrar_apps(Tabla& t) {
+  registrar_apps_instalar(t);
+  t.agregar(scripts::apps::deshacer_winget.nombre, deshacer);
+}
 
 }  // namespace lumo::sim

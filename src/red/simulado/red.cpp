@@ -235,7 +235,10 @@ Json dns(Entorno& e) {
 
 }  // namespace
 
+void registrar_red_dns(Tabla& t);  // simulado/dns.cpp
+
 void registrar_red(Tabla& t) {
+  registrar_red_dns(t);
   t.agregar(scripts::red::deshacer_dns.nombre, dns);
   t.agregar(scripts::red::deshacer_red.nombre, red_aplicar);
   t.agregar(scripts::red::leer.nombre, red_leer);

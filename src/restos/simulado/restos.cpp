@@ -63,8 +63,13 @@ void restaurar_de_papelera(Json& estado, const std::string& ruta) {
       elegido = i;
   }
   if (!elegido) throw Error(hoja + " ya no está en la papelera.");
+  // A folder comes back with what lay inside it.
+  const Json contenido = ps_lista(miembro(bin[*elegido], "contenido"));
   bin.erase(*elegido);  // the item and its $I companion
-  existentes.push_back(ruta);
+  if (contenido.empty())
+    existentes.push_back(ruta);
+  else
+    for (const auto& a : contenido) existentes.push_back(a);
 }
 
 Json deshacer(Entorno& e) {
@@ -113,6 +118,13 @@ Json deshacer(Entorno& e) {
 
 }  // namespace
 
-void registrar_restos(Tabla& t) { t.agregar(scripts::restos::deshacer.nombre, deshacer); }
+void registrar_restos_buscar(Tabla& t);  // simulado/buscar.cpp
+void registrar_restos_borrar(Tabla& t);  // simulado/borrar.cpp
+
+void registrar_restos(Tabla& t) {
+  registrar_restos_buscar(t);
+  registrar_restos_borrar(t);
+  t.agregar(scripts::restos::deshacer.nombre, deshacer);
+}
 
 }  // namespace lumo::sim

@@ -16,7 +16,8 @@ namespace lumo::prueba {
 namespace {
 
 // Libraries placed in front of other scripts: never answered on their own.
-const std::set<std::string> SOLO_ANTEPUESTOS = {"ps/prologo", "ps/registro", "historial/respaldos", "limpieza/comun"};
+const std::set<std::string> SOLO_ANTEPUESTOS = {"ps/prologo",      "ps/registro",  "historial/respaldos",
+                                                 "limpieza/comun",  "red/dns_placas", "restos/cabeza"};
 
 
 TEST(Simulaciones, CadaScriptIncrustadoTieneExactamenteUna) {
