@@ -20,5 +20,5 @@ function PlacasConectadas {
 
 function ValidarIp {
   param($ip)
-  if ([string]$ip -notmatch '^\d{1,3}(\.\d{1,3}){3}$') { throw "Dirección inválida: $ip" }
+  if ([string]$ip -notmatch '^\d{1,3}(\.\d{1,3}){3}\z') { throw "Dirección inválida: $ip" }
 }

@@ -326,7 +326,7 @@ struct Busqueda {
     base = std::regex_replace(base, std::regex("\\(.*?\\)"), "");
     base = std::regex_replace(base, std::regex("\\s+v?\\d+(\\.\\d+)+.*$", std::regex::icase), "");
     base = std::regex_replace(base, std::regex("\\b(x64|x86|64-bit|32-bit)\\b", std::regex::icase), "");
-    for (const auto& c : {normal(base), normal(ps_texto(miembro(pista, "nombreClave"))))})
+    for (const auto& c : {normal(base), normal(ps_texto(miembro(pista, "nombreClave")))})
       if (c.size() >= 3 && std::find(claves.begin(), claves.end(), c) == claves.end()) claves.push_back(c);
     editor = normal(std::regex_replace(
         ps_texto(miembro(pista, "editor")),
