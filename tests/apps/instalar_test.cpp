@@ -103,7 +103,7 @@ TEST_F(Instalar, CodigosDeSalidaQueFallan) {
   };
   for (const auto& [codigo, texto] : casos) {
     SCOPED_TRACE(codigo);
-    maquina(base({{"codigos", {{"Mozilla.Firefox", codigo}}}}));
+    maquina(base({{"instalados", Json::array()}, {"codigos", {{"Mozilla.Firefox", codigo}}}}));
     auto r = tareas::esperar(descargas_instalar("Mozilla.Firefox", "Firefox"));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), texto);

@@ -43,7 +43,8 @@ class Dns : public prueba::EnCarpetaDatos {
     return e ? *e : Json::object();
   }
   std::string servidores_de(const char* guid) {
-    const Json* v = simulado::reg_valor(cargar(), kInterfaces + guid, "NameServer");
+    const Json e = cargar();
+    const Json* v = simulado::reg_valor(e, kInterfaces + guid, "NameServer");
     return v ? (*v)["valor"].get<std::string>() : "<sin valor>";
   }
   Json probar() {

@@ -30,7 +30,8 @@ class Reparar : public prueba::EnCarpetaDatos {
   // The programs the machine ran, as "<program> <arguments>".
   std::vector<std::string> lanzados() {
     std::vector<std::string> r;
-    for (const auto& l : cargar()["lanzados"]) {
+    const Json e = cargar();
+    for (const auto& l : e.value("lanzados", Json::array())) {
       std::string t = l["programa"].get<std::string>();
       for (const auto& a : l["argumentos"]) t += " " + a.get<std::string>();
       r.push_back(t);
@@ -57,8 +58,9 @@ TEST_F(Reparar, ResumenDeLaSalidaDeCadaHerramienta) {
   };
   const Caso casos[] = {
       {"SFC con NUL entre las letras", "sfc",
-       sfc_con_nulos("Iniciando examen.\r\n\r\nVerificación 100% completado.\r\nNo se encontraron infracciones.\r\n"),
-       "Iniciando examen. Verificación 100% completado. No se encontraron infracciones."},
+       sfc_con_nulos("Comenzando el examen del sistema.\r\n\r\nExamen completado al 100%.\r\nNo se encontraron "
+                     "infracciones de integridad.\r\n"),
+       "Comenzando el examen del sistema. Examen completado al 100%. No se encontraron infracciones de integridad."},
       {"barras de progreso al final", "dism",
        "Herramienta DISM\nVersión: 10.0\n\nImagen: En línea\nLa operación se completó.\n[==========                 18.0%   ]\n"
        "[===========================100.0%==========================]\n[ 5%]",

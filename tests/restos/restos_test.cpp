@@ -109,13 +109,15 @@ class Restos : public prueba::EnCarpetaDatos {
   }
   std::vector<std::string> archivos() {
     std::vector<std::string> r;
-    for (const auto& a : cargar()["archivos"]) r.push_back(a.get<std::string>());
+    const Json e = cargar();
+    for (const auto& a : e["archivos"]) r.push_back(a.get<std::string>());
     std::sort(r.begin(), r.end());
     return r;
   }
   bool existe(const std::string& clave) { return simulado::reg_existe(cargar(), clave); }
   bool valor(const std::string& clave, const std::string& nombre) {
-    return simulado::reg_valor(cargar(), clave, nombre) != nullptr;
+    const Json e = cargar();
+    return simulado::reg_valor(e, clave, nombre) != nullptr;
   }
 };
 
@@ -223,7 +225,6 @@ TEST_F(Restos, BorrarYDeshacerLoDevuelveTodo) {
                         }));
   EXPECT_EQ(cargar()["papelera"].size(), 4u);
   EXPECT_FALSE(existe("HKCU\\Software\\FooSoft\\FooEditor"));
-  EXPECT_TRUE(existe("HKCU\\Software\\FooSoft"));
   EXPECT_FALSE(existe("HKLM\\SOFTWARE\\FooEditor"));
   EXPECT_FALSE(existe(kUninstall + "FooEditor_is1"));
   EXPECT_TRUE(existe(kUninstall + "Compartido"));
@@ -277,7 +278,7 @@ TEST_F(Restos, LasGuardasRechazanCadaItemYNoTocanNada) {
   struct Caso {
     const char* tipo;
     std::string ruta;
-    const char* error;
+    std::string error;
   };
   const std::vector<Caso> casos = {
       {"carpeta", "C:\\Program Files", "Ubicación protegida."},

@@ -83,7 +83,10 @@ TEST_F(Driver, LasComprobacionesFrenanAntesDeCorrerlo) {
     std::function<void()> arreglo;
     const char* error;
   };
-  const std::string ruta = plataforma::ruta_a_texto(instalador);
+  // The folder changes with each SetUp: the path is taken when the case runs.
+  auto firma = [&](const char* estado, const char* sujeto) {
+    maquina({{"firmas", {{plataforma::ruta_a_texto(instalador), {{"Status", estado}, {"Subject", sujeto}}}}}});
+  };
   const Caso casos[] = {
       {"falta el archivo", [&] { fs::remove(instalador); }, "Falta el instalador de PawnIO. Reinstalá la app."},
       {"otro contenido",
@@ -92,12 +95,12 @@ TEST_F(Driver, LasComprobacionesFrenanAntesDeCorrerlo) {
          f << "x";
        },
        "El instalador de PawnIO no es el esperado: no se instaló."},
-      {"firma rota", [&] { maquina({{"firmas", {{ruta, {{"Status", "HashMismatch"}, {"Subject", "CN=PawnIO"}}}}}}); },
+      {"firma rota", [&] { firma("HashMismatch", "CN=PawnIO"); },
        "La firma del instalador de PawnIO no es válida: no se instaló."},
       {"firmado por otro",
-       [&] { maquina({{"firmas", {{ruta, {{"Status", "Valid"}, {"Subject", "CN=PawnIOX, O=Otro"}}}}}}); },
+       [&] { firma("Valid", "CN=PawnIOX, O=Otro"); },
        "La firma del instalador de PawnIO no es válida: no se instaló."},
-      {"sin firma", [&] { maquina({{"firmas", {{ruta, {{"Status", "NotSigned"}, {"Subject", ""}}}}}}); },
+      {"sin firma", [&] { firma("NotSigned", ""); },
        "La firma del instalador de PawnIO no es válida: no se instaló."},
   };
   for (const auto& c : casos) {
@@ -116,10 +119,10 @@ TEST_F(Driver, LasComprobacionesFrenanAntesDeCorrerlo) {
 }
 
 TEST_F(Driver, UnInstaladorQueFallaNoMarcaNiAnota) {
-  maquina({{"pawnio", {{"codigoInstalador", 1603}}}});
+  maquina({{"pawnio", {{"codigoInstalador", 77}}}});
   auto r = tareas::esperar(temperatura_instalar_driver());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No se pudo instalar PawnIO (código 1603).");
+  EXPECT_EQ(r.error(), "No se pudo instalar PawnIO (código 77).");
   EXPECT_TRUE(se_corrio());
   EXPECT_FALSE(instalado());
   EXPECT_FALSE(driver_temperatura_instalado().load());

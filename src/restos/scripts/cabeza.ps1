@@ -58,7 +58,7 @@ function DentroDeRaiz {
 function ValidarClave {
   param($ruta)
   $texto = [string]$ruta
-  if ($texto -notmatch '^Microsoft\.PowerShell\.Core\\Registry::HKEY_(LOCAL_MACHINE|CURRENT_USER)\\SOFTWARE\\(WOW6432Node\\)?Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\]+\z' -or $texto -match '\\\.+\z') {
+  if ($texto -notmatch '^Microsoft\.PowerShell\.Core\\Registry::HKEY_(LOCAL_MACHINE|CURRENT_USER)\\SOFTWARE\\(WOW6432Node\\)?Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\\x00-\x1f]+\z' -or $texto -match '\\\.+\z') {
     throw 'Programa inválido.'
   }
 }

@@ -250,7 +250,7 @@ std::string valor_texto(const Json& estado, const std::string& clave, const char
 void validar_clave(const std::string& ruta) {
   static const std::regex forma(
       "^Microsoft\\.PowerShell\\.Core\\\\Registry::HKEY_(LOCAL_MACHINE|CURRENT_USER)\\\\SOFTWARE\\\\(WOW6432Node\\\\)?"
-      "Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\[^\\\\]+$",
+      "Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\[^\\\\\\x01-\\x1f]+$",
       std::regex::icase);
   static const std::regex puntos(".*\\\\\\.+$");
   if (!std::regex_match(ruta, forma) || std::regex_match(ruta, puntos)) throw Error("Programa inválido.");
