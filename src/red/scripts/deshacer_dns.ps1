@@ -8,7 +8,7 @@ $planes = @()
 foreach ($a in $anteriores) {
   $servidores = @(@($a.servidores) | Where-Object { $null -ne $_ -and [string]$_ -ne '' } | ForEach-Object { [string]$_ })
   foreach ($ip in $servidores) {
-    if ($ip -notmatch '^\d{1,3}(\.\d{1,3}){3}$') { throw "Dirección inválida: $ip" }
+    if ($ip -notmatch '^\d{1,3}(\.\d{1,3}){3}\z') { throw "Dirección inválida: $ip" }
   }
   $planes += , @([int]$a.indice, $servidores)
 }
