@@ -235,7 +235,8 @@ TEST_F(Inicio, UnaEntradaQueFallaNoFrenaALasDemas) {
   const Caso casos[] = {
       {{{"tipo", "appx"}, {"ambito", "HKCU"}, {"clave", "Empresa.Bloqueada_abc\\Tarea"}, {"activar", true}},
        "Empresa.Bloqueada_abc\\Tarea: La apagó una directiva de la empresa o de Windows."},
-      {{{"tipo", "appx"}, {"ambito", "HKCU"}, {"clave", "..\\..\\Run"}, {"activar", false}}, nullptr},
+      {{{"tipo", "appx"}, {"ambito", "HKCU"}, {"clave", "..\\..\\Run"}, {"activar", false}},
+       "..\\..\\Run: Tarea de la Store inválida."},
       {{{"tipo", "appx"}, {"ambito", "HKCU"}, {"clave", "Solo"}, {"activar", false}},
        "Solo: Tarea de la Store inválida."},
       {{{"tipo", "appx"}, {"ambito", "HKCU"}, {"clave", "A\\B:C"}, {"activar", false}},
