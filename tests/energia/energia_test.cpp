@@ -52,7 +52,7 @@ class Energia : public prueba::EstadoSimulado {
     Json e = {{"planes",
                {plan(EQUILIBRADO, "Equilibrado", true), plan(ALTO, "Alto rendimiento", false),
                 plan("a1841308-3bce-4d00-b1b0-c1d4c2f5c0a2", "Economizador", false)}}};
-    e.merge_patch(extra);
+    if (extra.is_object()) e.merge_patch(extra);
     poner_estado(e);
   }
   Json planes() { return estado()["planes"]; }

@@ -254,7 +254,7 @@ TEST_F(Inicio, UnaEntradaQueFallaNoFrenaALasDemas) {
   const Json& errores = (*r)["errores"];
   ASSERT_EQ(errores.size(), std::size(casos));
   for (std::size_t i = 0; i < std::size(casos); ++i)
-    if (casos[i].error) EXPECT_EQ(errores[i], casos[i].error);
+    EXPECT_EQ(errores[i], casos[i].error);
   // Nothing was written where the refused entries point.
   EXPECT_EQ(valor(kAppx + "\\Empresa.Bloqueada_abc\\Tarea", "State")["valor"], 4);
   EXPECT_TRUE(valor("HKCU\\" + kAprobado + "\\Run", "Discord").is_null());

@@ -113,9 +113,13 @@ const std::pair<const char*, const char*> ENTORNO[] = {
 };
 
 std::string expandir(std::string l) {
-  for (const auto& [var, valor] : ENTORNO)
-    for (std::size_t i; (i = plataforma::ascii_minusculas(l).find(var)) != std::string::npos;)
+  for (const auto& [var, valor] : ENTORNO) {
+    std::size_t i = plataforma::ascii_minusculas(l).find(var);
+    while (i != std::string::npos) {
       l.replace(i, std::string_view(var).size(), valor);
+      i = plataforma::ascii_minusculas(l).find(var);
+    }
+  }
   return l;
 }
 
