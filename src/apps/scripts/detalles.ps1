@@ -36,13 +36,20 @@ function LogoAppx([string]$ruta) {
   $carpeta = Split-Path -Path $completo -Parent
   $base = [IO.Path]::GetFileNameWithoutExtension($completo)
   $ext = [IO.Path]::GetExtension($completo)
-  $elegido = Get-ChildItem -LiteralPath $carpeta -File -ErrorAction SilentlyContinue |
-    Where-Object { $_.Name -like "$base*$ext" } |
-    Sort-Object -Property @{ Expression = {
-        if ($_.Name -match 'scale-100|targetsize-48') { 0 } elseif ($_.Name -match 'scale-200|targetsize-64') { 1 } else { 2 }
-      } }, Length | Select-Object -First 1
+  # The small size first (100 % scale or 48-pixel target), then the shortest file.
+  $candidatos = @(Get-ChildItem -LiteralPath $carpeta -File -ErrorAction SilentlyContinue |
+      Where-Object { $_.Name -like "$base*$ext" } | ForEach-Object {
+        $rango = 2
+        if ($_.Name -match 'scale-100|targetsize-48') {
+          $rango = 0
+        } elseif ($_.Name -match 'scale-200|targetsize-64') {
+          $rango = 1
+        }
+        [pscustomobject]@{ rango = $rango; largo = $_.Length; ruta = $_.FullName }
+      })
+  $elegido = $candidatos | Sort-Object -Property @('rango', 'largo') | Select-Object -First 1
   if (-not $elegido) { return $null }
-  'data:image/png;base64,' + [Convert]::ToBase64String([IO.File]::ReadAllBytes($elegido.FullName))
+  'data:image/png;base64,' + [Convert]::ToBase64String([IO.File]::ReadAllBytes($elegido.ruta))
 }
 
 $respuesta = [ordered]@{}
