@@ -1,4 +1,5 @@
 // The functions that answer the installed-programs commands of the command
-// table.
+// table: the uninstaller and the program installer.
 #pragma once
+#include "apps/apps.hpp"
 #include "apps/instalar.hpp"

@@ -2,10 +2,13 @@
 // state of each tweak from its places, and what an apply records and watches.
 #include <gtest/gtest.h>
 
+#include "app/app.hpp"
 #include "comun/carpeta_datos.hpp"
+#include "deshacer/deshacer.hpp"
 #include "guardian/guardian.hpp"
 #include "historial/historial.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/modulo.hpp"
 #include "red/red.hpp"
 
 namespace lumo {
@@ -20,6 +23,7 @@ class Red : public prueba::EnCarpetaDatos {
  protected:
   void SetUp() override {
     EnCarpetaDatos::SetUp();
+    modulos_fijar(app_modulos());
     plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR);
   }
   // The default machine plus what `f` does to it.
@@ -142,6 +146,53 @@ TEST_F(Red, UnFalloDelScriptNoAnotaNiVigila) {
   }
   EXPECT_TRUE(historial_listar().empty());
   EXPECT_TRUE(guardian_cargar().vigilados.empty());
+}
+
+TEST_F(Red, DeshacerDevuelveCadaAjusteARegistroComoEstaba) {
+  maquina([](Json& e) {
+    interfaz(e, "{a}", "192.168.0.2", std::nullopt);
+    interfaz(e, "{b}", "10.0.0.2", std::nullopt);
+    simulado::reg_poner(e, kMultimedia, "NetworkThrottlingIndex", "DWord", 10);
+  });
+  for (const char* id : {"nagle", "throttling"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(tareas::esperar(red_aplicar(id, id, true)));
+    EXPECT_EQ(estado()[id], "si");
+    ASSERT_TRUE(tareas::esperar(historial_deshacer_cambio(historial_listar().front().id)));
+    EXPECT_EQ(estado()[id], "no");
+    EXPECT_FALSE(guardian_cargar().vigilados.contains(std::string("red:") + id));
+  }
+  auto e = simulado::cargar();
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ(simulado::reg_valor(*e, kInterfaces + "{b}", "TcpNoDelay"), nullptr);  // removed, not set to 0
+  EXPECT_EQ((*simulado::reg_valor(*e, kMultimedia, "NetworkThrottlingIndex"))["valor"], 10);
+}
+
+TEST_F(Red, AjusteDePlacaReiniciaLaPlacaYSeDeshaceAlValorDelDriver) {
+  maquina([](Json& e) {
+    e["adaptadores"] = {placa(true, {{"*EEE", {{"valor", "1"}, {"defecto", "1"}}},
+                                     {"GreenEthernet", {{"valor", "1"}, {"defecto", "1"}, {"nombreVisible", "Green Ethernet"}}}})};
+  });
+  auto r = tareas::esperar(red_aplicar("eee", "Ethernet de bajo consumo", true));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, (Json{{"reiniciar", false}, {"aviso", nullptr}}));
+  EXPECT_EQ(estado()["eee"], "si");
+  auto e = simulado::cargar();
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ((*e)["adaptadores"][0]["reinicios"], 1);
+
+  ASSERT_TRUE(tareas::esperar(historial_deshacer_cambio(historial_listar().front().id)));
+  EXPECT_EQ(estado()["eee"], "no");
+
+  // A driver that puts its own value back: recorded and watched, with a notice.
+  maquina([](Json& e) {
+    e["adaptadores"] = {placa(true, {{"GreenEthernet", {{"valor", "1"}, {"fija", true}, {"nombreVisible", "Green Ethernet"}}}})};
+  });
+  auto f = tareas::esperar(red_aplicar("eee", "Ethernet de bajo consumo", true));
+  ASSERT_TRUE(f) << f.error();
+  EXPECT_EQ((*f)["aviso"], "El driver de la placa Ethernet no deja cambiar 'Green Ethernet': lo vuelve a poner como estaba. "
+                           "Actualizar el driver de la placa de red suele arreglarlo.");
+  EXPECT_TRUE(guardian_cargar().vigilados.contains("red:eee"));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The services tool's read and apply commands on the simulated Windows.
 #include <gtest/gtest.h>
 
+#include "app/app.hpp"
 #include "comun/carpeta_datos.hpp"
+#include "deshacer/deshacer.hpp"
 #include "guardian/guardian.hpp"
 #include "historial/historial.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/modulo.hpp"
 #include "servicios/servicios.hpp"
 
 namespace lumo {
@@ -16,6 +19,7 @@ class Servicios : public prueba::EnCarpetaDatos {
  protected:
   void SetUp() override {
     EnCarpetaDatos::SetUp();
+    modulos_fijar(app_modulos());
     plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR);
     // DiagTrack automatic, WSearch automatic delayed, a per-user service
     // whose copy runs, a key without Start.
@@ -105,6 +109,49 @@ TEST_F(Servicios, NadaCambiadoNoAnotaYUnFalloNoSeVigila) {
   EXPECT_EQ(v.size(), 1u);
   EXPECT_TRUE(v.contains("servicio:WSearch"));
   EXPECT_EQ(historial_listar().size(), 1u);
+}
+
+TEST_F(Servicios, UnTipoDeInicioFueraDeDosTresYCuatroSeRechazaSinFrenarALosDemas) {
+  const Json refusados[] = {0, 1, 5, -1, "auto", 2.5, nullptr, Json::array()};
+  std::vector<Json> cambios;
+  for (const auto& start : refusados) cambios.push_back({{"nombre", "DiagTrack"}, {"start", start}, {"delayed", false}});
+  cambios.push_back({{"nombre", "WSearch"}, {"start", "3"}});
+  auto r = tareas::esperar(servicios_aplicar(cambios, "Cambiaste servicios"));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["previos"], (Json{{{"nombre", "WSearch"}, {"start", 2}, {"delayed", true}}}));
+  ASSERT_EQ((*r)["errores"].size(), std::size(refusados));
+  for (const auto& e : (*r)["errores"]) EXPECT_EQ(e, "DiagTrack: Tipo de inicio inválido.");
+  auto e = simulado::cargar();
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ((*simulado::reg_valor(*e, kBase + "DiagTrack", "Start"))["valor"], 2);
+  EXPECT_EQ((*simulado::reg_valor(*e, kBase + "WSearch", "Start"))["valor"], 3);
+  const auto v = guardian_cargar().vigilados;
+  EXPECT_FALSE(v.contains("servicio:DiagTrack"));
+  EXPECT_TRUE(v.contains("servicio:WSearch"));
+}
+
+TEST_F(Servicios, DeshacerVuelveLosServiciosYSusCopiasComoEstaban) {
+  auto r = tareas::esperar(servicios_aplicar(
+      {Json{{"nombre", "CDPUserSvc"}, {"start", 4}, {"delayed", false}}, Json{{"nombre", "WSearch"}, {"start", 2}, {"delayed", false}}},
+      "Apagaste servicios"));
+  ASSERT_TRUE(r) << r.error();
+  auto e = simulado::cargar();
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ((*simulado::reg_valor(*e, kBase + "CDPUserSvc_4f2a1", "Start"))["valor"], 4);
+  EXPECT_EQ((*simulado::reg_valor(*e, kBase + "WSearch", "DelayedAutostart"))["valor"], 0);
+  EXPECT_EQ(leer({"CDPUserSvc"})["servicios"]["CDPUserSvc"]["corriendo"], false);
+
+  const auto h = historial_listar();
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_TRUE(tareas::esperar(historial_deshacer_cambio(h[0].id)));
+  const Json despues = leer({"CDPUserSvc", "WSearch"})["servicios"];
+  EXPECT_EQ(despues["CDPUserSvc"]["start"], 3);
+  EXPECT_EQ(despues["WSearch"], (Json{{"start", 2}, {"delayed", true}, {"corriendo", false}}));
+  e = simulado::cargar();
+  ASSERT_TRUE(e) << e.error();
+  EXPECT_EQ((*simulado::reg_valor(*e, kBase + "CDPUserSvc_4f2a1", "Start"))["valor"], 3);
+  // Undone changes are no longer kept by the guardian.
+  EXPECT_TRUE(guardian_cargar().vigilados.empty());
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ foreach ($c in $cambios) {
       if (-not ($lugares.Keys -ccontains "$tipo|$ambito")) { throw 'Lugar desconocido.' }
       $lugar = $lugares["$tipo|$ambito"]
       $marca = $null
-      if (Test-Path -LiteralPath $lugar) {
-        $marca = (Get-ItemProperty -LiteralPath $lugar -Name $clave -ErrorAction SilentlyContinue).$clave
-      }
+      # Read from the key itself: -Name would take a wildcard, and the
+      # provider's own PSPath, PSChildName... are no marks.
+      if (Test-Path -LiteralPath $lugar) { $marca = (Get-Item -LiteralPath $lugar).GetValue($clave) }
       $antes = MarcaEncendida $marca
       $nueva = New-Object byte[] 12
       if ($activar) {

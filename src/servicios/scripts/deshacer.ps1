@@ -15,9 +15,12 @@ foreach ($c in $cambios) {
   $p = Get-ItemProperty -LiteralPath "$base\$n" -ErrorAction SilentlyContinue
   if (-not $p -or $null -eq $p.Start) { continue }
   $claves = @($todas | Where-Object { $_ -ieq $n -or $_ -ilike "$($n)_*" })
-  $start = [int]$c.start
-  $delayed = [int][bool]$c.delayed
   try {
+    # Only automatic, manual and disabled: 0 and 1 are for the drivers that
+    # Windows loads itself at boot.
+    if ([string]$c.start -notmatch '^[234]$') { throw 'Tipo de inicio inválido.' }
+    $start = [int]$c.start
+    $delayed = [int][bool]$c.delayed
     if ($start -eq 4) {
       foreach ($k in $claves) {
         try {

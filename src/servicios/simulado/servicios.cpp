@@ -42,9 +42,11 @@ Json deshacer(Entorno& e) {
     for (const auto& k : todas)
       if (igual_sin_mayus(k, n) || plataforma::ascii_minusculas(k).starts_with(plataforma::ascii_minusculas(n) + "_"))
         claves.push_back(k);
-    const long long start = ps_entero(miembro(c, "start"));
     const int delayed = ps_verdadero(miembro(c, "delayed")) ? 1 : 0;
     try {
+      static const std::regex tipos("^[234]$");
+      if (!std::regex_match(ps_texto(miembro(c, "start")), tipos)) throw Error("Tipo de inicio inválido.");
+      const long long start = ps_entero(miembro(c, "start"));
       if (start == 4) {
         Json& corriendo = servicios(e.estado);
         for (const auto& k : claves)

@@ -1,0 +1,31 @@
+// The uninstaller page's commands: list the installed desktop programs and
+// Store apps, fetch their icons, sizes and dates in batches, and uninstall
+// one (answering, for a desktop program, the hint the leftover search
+// starts from).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "plataforma/resultado.hpp"
+#include "plataforma/tareas.hpp"
+#include "ps/script.hpp"
+
+namespace lumo {
+
+// Command `apps_listar`: the list script's array of installed apps.
+[[nodiscard]] tareas::Tarea<Resultado<Json>> apps_listar();
+
+// Command `apps_detalles` {items, que}: the details script's object, one
+// member per item id.
+[[nodiscard]] tareas::Tarea<Resultado<Json>> apps_detalles(std::vector<Json> items, std::string que);
+
+// Command `app_desinstalar` {id, nombre}: the uninstall script's {ok, sigue,
+// pista}. A history entry (which cannot be undone) when the app went away.
+[[nodiscard]] tareas::Tarea<Resultado<Json>> app_desinstalar(std::string id, std::string nombre);
+
+// The leftover search's script head (ValidarClave, PistaPrograma and what
+// they need), which the uninstall script runs after; set once at start by
+// the module that owns it. Until it is set, uninstalls are refused.
+void apps_cabeza_restos(const ps::Script* cabeza);
+
+}  // namespace lumo
