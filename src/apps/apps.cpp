@@ -1,16 +1,15 @@
 #include "apps/apps.hpp"
 
-#include <atomic>
 
 #include "apps/scripts.hpp"
 #include "historial/historial.hpp"
 #include "plataforma/json.hpp"
 #include "ps/ps.hpp"
+#include "restos/restos.hpp"
 
 namespace lumo {
 namespace {
 
-std::atomic<const ps::Script*> cabeza_restos{nullptr};
 
 // Plain functions: braced JSON inside the coroutines below trips g++ 12.
 Json argumento_detalles(std::vector<Json> items, std::string que) {
@@ -19,8 +18,6 @@ Json argumento_detalles(std::vector<Json> items, std::string que) {
 Json argumento_id(const std::string& id) { return {{"id", id}}; }
 
 }  // namespace
-
-void apps_cabeza_restos(const ps::Script* cabeza) { cabeza_restos.store(cabeza); }
 
 tareas::Tarea<Resultado<Json>> apps_listar() {
   auto r = co_await ps_ejecutar_async(scripts::apps::listar);
@@ -33,10 +30,9 @@ tareas::Tarea<Resultado<Json>> apps_detalles(std::vector<Json> items, std::strin
 }
 
 tareas::Tarea<Resultado<Json>> app_desinstalar(std::string id, std::string nombre) {
-  const ps::Script* cabeza = cabeza_restos.load();
-  if (!cabeza) co_return fallo("El desinstalador no está disponible en esta versión.");
-  // The head first; the script's own marker line comes last and names the run.
-  std::string texto = std::string(cabeza->texto) + "\n" + std::string(scripts::apps::desinstalar.texto);
+  // The leftover search's head first (ValidarClave, PistaPrograma); the
+  // script's own marker line comes last and names the run.
+  std::string texto = restos_con_cabeza(scripts::apps::desinstalar);
   auto corrida = ps_ejecutar_async_con_plazo(std::move(texto), scripts::apps::desinstalar.plazo, argumento_id(id));
   auto r = co_await std::move(corrida);
   if (!r) co_return r;

@@ -23,9 +23,4 @@ namespace lumo {
 // pista}. A history entry (which cannot be undone) when the app went away.
 [[nodiscard]] tareas::Tarea<Resultado<Json>> app_desinstalar(std::string id, std::string nombre);
 
-// The leftover search's script head (ValidarClave, PistaPrograma and what
-// they need), which the uninstall script runs after; set once at start by
-// the module that owns it. Until it is set, uninstalls are refused.
-void apps_cabeza_restos(const ps::Script* cabeza);
-
 }  // namespace lumo

@@ -20,18 +20,6 @@ const std::string kHkcu = "HKCU\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\U
 const std::string kProveedor = "Microsoft.PowerShell.Core\\Registry::";
 const std::string kPsHklm = kProveedor + "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-// A stand-in for the leftover search's script head, with the two functions
-// the uninstall script calls.
-constexpr ps::Script kCabeza{"prueba/cabeza", R"(function ValidarClave([string]$ruta) {
-  $forma = '^Microsoft\.PowerShell\.Core\\Registry::HKEY_(LOCAL_MACHINE|CURRENT_USER)\\SOFTWARE\\(WOW6432Node\\)?Microsoft\\Windows\\CurrentVersion\\Uninstall\\[^\\]+$'
-  if ($ruta -notmatch $forma) { throw 'Programa inválido.' }
-}
-function PistaPrograma([string]$ruta) {
-  $p = Get-ItemProperty -LiteralPath $ruta
-  [pscustomobject]@{ nombre = $p.DisplayName; editor = [string]$p.Publisher; carpetas = @($p.InstallLocation); claveDesinstalar = $ruta; nombreClave = (Split-Path -Path $ruta -Leaf) }
-}
-)"};
-
 Json texto(const std::string& v) { return {{"tipo", "String"}, {"valor", v}}; }
 Json dword(long long v) { return {{"tipo", "DWord"}, {"valor", v}}; }
 
@@ -52,12 +40,7 @@ class Apps : public prueba::EstadoSimulado {
     EstadoSimulado::SetUp();
     modulos_fijar(app_modulos());
     plataforma::entorno_poner("LUMO_POWERSHELL", LUMO_SIMULADOR);
-    apps_cabeza_restos(&kCabeza);
     poner_estado(maquina());
-  }
-  void TearDown() override {
-    apps_cabeza_restos(nullptr);
-    EstadoSimulado::TearDown();
   }
   static Json maquina() {
     Json registro = Json::object();
@@ -251,14 +234,6 @@ TEST_F(Apps, DesinstalarRechazaIdentificadoresQueNoSonUnaApp) {
   EXPECT_FALSE(estado().contains("lanzados") && !estado()["lanzados"].empty());
   EXPECT_EQ(estado()["paquetes_appx"].size(), maquina()["paquetes_appx"].size());
   EXPECT_TRUE(historial_listar().empty());
-}
-
-TEST_F(Apps, SinLaCabezaDeRestosNoSeDesinstala) {
-  apps_cabeza_restos(nullptr);
-  auto r = tareas::esperar(app_desinstalar("appx:Microsoft.BingNews", "Noticias"));
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "El desinstalador no está disponible en esta versión.");
-  EXPECT_TRUE(por_id(listar(), "appx:Microsoft.BingNews").is_object());
 }
 
 TEST_F(Apps, DeshacerUnaInstalacionDeWingetRechazaIdsQueParecenOpciones) {
