@@ -96,7 +96,7 @@ TEST(ConsolaLinea, PedidoNoDirectoNoPoneDireccion) {
 }
 
 TEST(ConsolaLinea, CierreSoloDeLaMismaSesion) {
-  for (const std::string cierre : {"closed by peer", "problem detected locally"}) {
+  for (const char* cierre : {"closed by peer", "problem detected locally"}) {
     std::optional<SesionSdr> s;
     servidor::linea_procesar(s, linea("1", SELECCION));
     servidor::linea_procesar(s, linea("2", cierre));
@@ -119,15 +119,15 @@ TEST(ConsolaLinea, OtraSesionReemplazaLaRecordada) {
 
 TEST(ConsolaLinea, LineasQueNoCuentan) {
   const std::optional<SesionSdr> antes = SesionSdr{"1", 35, 16, ip(1, 2, 3, 4), std::nullopt};
-  for (const std::string l : {
+  for (const std::string& l : {
            std::string("Selecting sto2 (155.133.252.10:27037) as primary. Ping = 35 = 16+19"),  // no "[#"
            "[#1 SDR server] " + SELECCION.substr(0, 9),                                          // "Selecting" without the blank
            "[#1SDR server x] " + SELECCION,                          // the id runs to the first blank: "1SDR"
            "[#1 SDR client x] " + SELECCION,                         // not "SDR server"
            "[#1  SDR server x] " + SELECCION,                        // the text after the blank must begin with it
            "[#1 SDR server x]" + SELECCION,                          // no "] "
-           "[#2 SDR server x] Selecting sto (1.1.1.1:1) as backup. Ping = 5 = 5",  // not primary
-           "[#2 SDR server x] Relay closed",                          // "closed" not at the start
+           std::string("[#2 SDR server x] Selecting sto (1.1.1.1:1) as backup. Ping = 5 = 5"),  // not primary
+           std::string("[#2 SDR server x] Relay closed"),  // "closed" not at the start
            std::string("[#2"),
            std::string(),
        }) {

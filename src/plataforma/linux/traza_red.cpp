@@ -88,9 +88,9 @@ std::vector<Emisor> emisores(const Json& estado) {
       const auto pid = entero(e, "pid");
       auto destino = e.find("destino");
       if (!pid || *pid > 0xffffffffu || destino == e.end() || !destino->is_string()) continue;
-      const auto d = ipv4(destino->get<std::string>());
-      if (!d) continue;
-      const auto registro = traza_red_registro_udp(static_cast<std::uint32_t>(*pid), *d);
+      const auto direccion = ipv4(destino->get<std::string>());
+      if (!direccion) continue;
+      const auto registro = traza_red_registro_udp(static_cast<std::uint32_t>(*pid), *direccion);
       em.datos.assign(registro.begin(), registro.end());
     }
     em.proximo = ahora;
