@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ TEST(TrazaSesion, IniciarYPararTerminan) {
   // text or runs until the stop, which must end the consumer thread.
   for (int i = 0; i < 2; ++i) {
     const auto r = plataforma::traza_red_iniciar([](const EnvioUdp&) {});
+    std::cerr << "sesión de traza: " << (r ? std::string("iniciada") : r.error()) << "\n";
     if (!r) {
       EXPECT_TRUE(r.error().starts_with("No se pudo iniciar el seguimiento de red") ||
                   r.error() == "El seguimiento de red necesita permisos de administrador.")

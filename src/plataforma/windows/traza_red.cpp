@@ -26,7 +26,7 @@ constexpr UCHAR NIVEL_INFORMACION = 4;
 constexpr ULONGLONG PALABRA_IPV4 = 0x10;
 
 const wchar_t* nombre_sesion() {
-  static const std::wstring n = a_utf16(TRAZA_RED_SESION);
+  static const std::wstring n = win::a_utf16(TRAZA_RED_SESION);
   return n.c_str();
 }
 
@@ -71,7 +71,7 @@ std::string error_traza(const char* paso, ULONG codigo) {
 }  // namespace
 
 std::vector<unsigned char> traza_red_propiedades() {
-  const std::wstring nombre = a_utf16(TRAZA_RED_SESION);
+  const std::wstring nombre = win::a_utf16(TRAZA_RED_SESION);
   const std::size_t bytes_nombre = (nombre.size() + 1) * sizeof(wchar_t);
   static_assert(sizeof(EVENT_TRACE_PROPERTIES) == 120);
   const std::size_t total = (sizeof(EVENT_TRACE_PROPERTIES) + bytes_nombre + 7) / 8 * 8;
