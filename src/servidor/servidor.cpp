@@ -324,7 +324,8 @@ std::optional<ServidorEstado> servidor_estado() {
       l.unlock();  // the process query runs without the lock
       const auto inicio = pid ? s->inicio_proceso_ms(pid) : std::nullopt;
       l.lock();
-      if (e.consola && e.consola->ruta) {
+      // Another game may have taken over meanwhile: its log waits for the next call.
+      if (e.consola && e.consola->ruta && e.pid.load() == pid) {
         consola_leer(*e.consola, inicio);
         sesion = e.consola->sesion;
       }
