@@ -18,6 +18,7 @@
 #include "restos/modulo.hpp"
 #include "revision/modulo.hpp"
 #include "servicios/modulo.hpp"
+#include "servidor/modulo.hpp"
 #include "sistema/modulo.hpp"
 #include "temperatura/modulo.hpp"
 
@@ -29,6 +30,7 @@ ListaModulos app_modulos() {
       &ram_modulo(),
       &limpieza_modulo(),
       &conexion_modulo(),
+      &servidor_modulo(),
       &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
       &reparar_modulo(),

@@ -11,7 +11,10 @@
 // from the socket; a non-blocking connect for TCP.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma {
 
@@ -28,6 +31,31 @@ std::optional<Eco> icmp_eco(std::uint32_t direccion, std::uint8_t ttl, std::uint
 
 // Whether this machine lets the program send echoes at all.
 bool icmp_disponible();
+
+// A channel for a series of echoes (the game server's ping every two
+// seconds): the ICMP handle or socket is opened once and closed when the
+// channel is destroyed. One thread at a time uses a channel.
+class CanalIcmp {
+ public:
+  // Failure: the system's description (no ICMP for this program).
+  [[nodiscard]] static Resultado<CanalIcmp> abrir();
+  CanalIcmp(CanalIcmp&&) noexcept;
+  CanalIcmp& operator=(CanalIcmp&&) noexcept;
+  CanalIcmp(const CanalIcmp&) = delete;
+  CanalIcmp& operator=(const CanalIcmp&) = delete;
+  ~CanalIcmp();
+
+  // One echo of 32 zero bytes with the system's TTL and no IP options: the
+  // round trip in whole milliseconds (at least 1) when the destination
+  // answered with success, nothing on a time-out or any other answer.
+  std::optional<std::uint32_t> eco(std::uint32_t direccion, std::uint32_t plazo_ms);
+
+  struct Datos;
+
+ private:
+  explicit CanalIcmp(std::unique_ptr<Datos> d);
+  std::unique_ptr<Datos> d_;
+};
 
 // Opens a TCP connection and closes it at once: the milliseconds it took
 // (nearest whole, at least 1), or nothing when it failed or timed out.

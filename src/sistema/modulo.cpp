@@ -1,6 +1,5 @@
 // The small system commands: at start, the check of the start-with-Windows
-// entry; at exit, the release of the overlay's and the game-server tracker's
-// resources.
+// entry; at exit, the release of the overlay's resources.
 #include "sistema/modulo.hpp"
 
 #include "sistema/inicio_windows.hpp"
@@ -13,10 +12,7 @@ void lanzar(plataforma::Host& app) {
   tareas::lanzar(inicio_windows_verificar(app));
 }
 
-void al_salir() {
-  superposicion_soltar();
-  servidor_detener();
-}
+void al_salir() { superposicion_soltar(); }
 
 const Modulo MODULO{.nombre = "sistema", .lanzar = lanzar, .al_salir = al_salir};
 

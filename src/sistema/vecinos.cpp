@@ -3,6 +3,5 @@
 namespace lumo {
 
 void superposicion_soltar() {}
-void servidor_detener() {}
 
 }  // namespace lumo

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace lumo::plataforma {
 namespace {
@@ -75,16 +76,15 @@ bool icmp_disponible() {
   return s.fd >= 0;
 }
 
-std::optional<Eco> icmp_eco(std::uint32_t direccion, std::uint8_t ttl, std::uint32_t plazo_ms) {
-  Socket s;
-  abrir(s);
-  if (s.fd < 0) return std::nullopt;
-  const int vida = ttl;
-  if (::setsockopt(s.fd, IPPROTO_IP, IP_TTL, &vida, sizeof vida) != 0) return std::nullopt;
-  if (!s.crudo) {
-    const int si = 1;
-    if (::setsockopt(s.fd, IPPROTO_IP, IP_RECVERR, &si, sizeof si) != 0) return std::nullopt;
-  }
+// Notices about our echoes on the error queue (datagram sockets only).
+bool con_avisos(const Socket& s) {
+  if (s.crudo) return true;
+  const int si = 1;
+  return ::setsockopt(s.fd, IPPROTO_IP, IP_RECVERR, &si, sizeof si) == 0;
+}
+
+// One echo on an open socket, with the TTL the socket has.
+std::optional<Eco> eco_en(const Socket& s, std::uint32_t direccion, std::uint32_t plazo_ms) {
   static std::atomic<std::uint16_t> serie{0};
   const std::uint16_t id = static_cast<std::uint16_t>(::getpid() & 0xffff);
   const std::uint16_t secuencia = serie.fetch_add(1);
@@ -170,6 +170,47 @@ std::optional<Eco> icmp_eco(std::uint32_t direccion, std::uint8_t ttl, std::uint
     // Anything else (our own request seen on loopback, other programs'
     // packets): keep waiting until the deadline.
   }
+}
+
+std::optional<Eco> icmp_eco(std::uint32_t direccion, std::uint8_t ttl, std::uint32_t plazo_ms) {
+  Socket s;
+  abrir(s);
+  if (s.fd < 0) return std::nullopt;
+  const int vida = ttl;
+  if (::setsockopt(s.fd, IPPROTO_IP, IP_TTL, &vida, sizeof vida) != 0) return std::nullopt;
+  if (!con_avisos(s)) return std::nullopt;
+  return eco_en(s, direccion, plazo_ms);
+}
+
+struct CanalIcmp::Datos {
+  Socket s;
+};
+
+CanalIcmp::CanalIcmp(std::unique_ptr<Datos> d) : d_(std::move(d)) {}
+CanalIcmp::CanalIcmp(CanalIcmp&&) noexcept = default;
+CanalIcmp& CanalIcmp::operator=(CanalIcmp&&) noexcept = default;
+CanalIcmp::~CanalIcmp() = default;
+
+Resultado<CanalIcmp> CanalIcmp::abrir() {
+  auto d = std::make_unique<Datos>();
+  ::lumo::plataforma::abrir(d->s);
+  if (d->s.fd < 0) return fallo("No se pudo abrir un socket ICMP: " + std::string(std::strerror(errno)));
+  if (!con_avisos(d->s)) return fallo("No se pudo preparar el socket ICMP: " + std::string(std::strerror(errno)));
+  return CanalIcmp(std::move(d));
+}
+
+std::optional<std::uint32_t> CanalIcmp::eco(std::uint32_t direccion, std::uint32_t plazo_ms) {
+  // A channel is kept across echoes: an answer or a notice about an earlier
+  // echo that came after its deadline is waiting here; drop them first.
+  unsigned char basura[1500];
+  while (::recv(d_->s.fd, basura, sizeof basura, MSG_DONTWAIT) > 0) {
+  }
+  if (!d_->s.crudo)
+    while (::recv(d_->s.fd, basura, sizeof basura, MSG_DONTWAIT | MSG_ERRQUEUE) >= 0) {
+    }
+  const auto e = eco_en(d_->s, direccion, plazo_ms);
+  if (!e || e->tipo != Eco::Tipo::respuesta) return std::nullopt;
+  return e->rtt_ms;
 }
 
 std::optional<std::uint32_t> tcp_conectar(std::uint32_t direccion, std::uint16_t puerto, std::uint32_t plazo_ms) {

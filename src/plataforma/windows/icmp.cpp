@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <string>
 
 namespace lumo::plataforma {
 namespace {
@@ -58,6 +59,36 @@ std::optional<Eco> icmp_eco(std::uint32_t direccion, std::uint8_t ttl, std::uint
   if (r->Status == IP_SUCCESS && n != 0) return Eco{Eco::Tipo::respuesta, quien, rtt};
   if (r->Status == TTL_VENCIDO) return Eco{Eco::Tipo::tiempo_excedido, quien, rtt};
   return std::nullopt;
+}
+
+struct CanalIcmp::Datos {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ~Datos() {
+    if (h != INVALID_HANDLE_VALUE) IcmpCloseHandle(h);
+  }
+};
+
+CanalIcmp::CanalIcmp(std::unique_ptr<Datos> d) : d_(std::move(d)) {}
+CanalIcmp::CanalIcmp(CanalIcmp&&) noexcept = default;
+CanalIcmp& CanalIcmp::operator=(CanalIcmp&&) noexcept = default;
+CanalIcmp::~CanalIcmp() = default;
+
+Resultado<CanalIcmp> CanalIcmp::abrir() {
+  auto d = std::make_unique<Datos>();
+  d->h = IcmpCreateFile();
+  if (d->h == INVALID_HANDLE_VALUE)
+    return fallo("No se pudo abrir ICMP (error " + std::to_string(GetLastError()) + ").");
+  return CanalIcmp(std::move(d));
+}
+
+std::optional<std::uint32_t> CanalIcmp::eco(std::uint32_t direccion, std::uint32_t plazo_ms) {
+  char datos[32] = {};
+  alignas(8) unsigned char respuesta[RESPUESTA] = {};
+  const DWORD n = IcmpSendEcho(d_->h, htonl(direccion), datos, sizeof datos, nullptr, respuesta, RESPUESTA, plazo_ms);
+  if (n == 0) return std::nullopt;
+  const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(respuesta);
+  if (r->Status != IP_SUCCESS) return std::nullopt;
+  return r->RoundTripTime == 0 ? 1 : r->RoundTripTime;
 }
 
 std::optional<std::uint32_t> tcp_conectar(std::uint32_t direccion, std::uint16_t puerto, std::uint32_t plazo_ms) {
