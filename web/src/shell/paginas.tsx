@@ -5,6 +5,8 @@ import { useEffect, useState, type ComponentType } from "react";
 import { LineaMensaje, type Mensaje } from "../componentes/controles";
 import { PaginaCuenta } from "../cuenta";
 import { Configuracion } from "../paginas/configuracion";
+import "../paginas/herramientas-comun.css";
+import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -15,6 +17,7 @@ export interface PropsPagina {
 export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = {
   configuracion: Configuracion,
   cuenta: PaginaCuenta,
+  inicioWindows: InicioWindows,
 };
 
 // The command each page reads first once it is built.
