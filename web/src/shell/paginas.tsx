@@ -7,6 +7,7 @@ import { PaginaCuenta } from "../cuenta";
 import { Configuracion } from "../paginas/configuracion";
 import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
+import { Descargas } from "../paginas/descargas/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -18,6 +19,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   configuracion: Configuracion,
   cuenta: PaginaCuenta,
   inicioWindows: InicioWindows,
+  descargas: Descargas,
 };
 
 // The command each page reads first once it is built.
