@@ -8,6 +8,7 @@ import { Configuracion } from "../paginas/configuracion";
 import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
+import { Energia } from "../paginas/energia/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -20,6 +21,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   cuenta: PaginaCuenta,
   inicioWindows: InicioWindows,
   descargas: Descargas,
+  energia: Energia,
 };
 
 // The command each page reads first once it is built.
