@@ -9,6 +9,7 @@ import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
 import { Energia } from "../paginas/energia/pagina";
+import { Herramientas } from "../paginas/herramientas/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -22,6 +23,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   inicioWindows: InicioWindows,
   descargas: Descargas,
   energia: Energia,
+  herramientas: Herramientas,
 };
 
 // The command each page reads first once it is built.
