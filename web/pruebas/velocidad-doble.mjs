@@ -1,0 +1,57 @@
+// A loopback double of the speed-test service: GET /__down?bytes=N answers
+// N bytes and POST /__up reads the body and answers an empty 200. Both are
+// throttled (64 KiB every 10 ms per connection) so that an 8-second loop
+// moves a bounded amount of data, and every request is counted.
+import { createServer } from "node:http";
+
+const TROZO = 64 * 1024;
+const PAUSA_MS = 10;
+const CERO = Buffer.alloc(TROZO);
+
+export async function abrirDobleVelocidad() {
+  const pedidos = [];
+  const servidor = createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    pedidos.push({ metodo: req.method, ruta: url.pathname, consulta: url.search });
+    const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "GET, POST, OPTIONS", "Cache-Control": "no-store" };
+    if (req.method === "OPTIONS") return res.writeHead(204, cors).end();
+    if (req.method === "GET" && url.pathname === "/__down") {
+      let falta = Math.max(0, Math.min(Number(url.searchParams.get("bytes")) || 0, 100_000_000));
+      res.writeHead(200, { ...cors, "Content-Type": "application/octet-stream", "Content-Length": String(falta) });
+      const enviar = () => {
+        if (falta <= 0 || res.destroyed) return res.end();
+        const n = Math.min(TROZO, falta);
+        falta -= n;
+        res.write(CERO.subarray(0, n));
+        setTimeout(enviar, PAUSA_MS);
+      };
+      return enviar();
+    }
+    if (req.method === "POST" && url.pathname === "/__up") {
+      req.on("data", () => {
+        req.pause();
+        setTimeout(() => req.resume(), PAUSA_MS);
+      });
+      req.on("end", () => res.writeHead(200, cors).end());
+      req.on("error", () => {});
+      return;
+    }
+    res.writeHead(404, cors).end();
+  });
+  const conexiones = new Set();
+  servidor.on("connection", (s) => {
+    conexiones.add(s);
+    s.on("close", () => conexiones.delete(s));
+  });
+  await new Promise((ok) => servidor.listen(0, "127.0.0.1", ok));
+  const direccion = `http://127.0.0.1:${servidor.address().port}`;
+  return {
+    direccion,
+    pedidos,
+    cerrar: () =>
+      new Promise((ok) => {
+        for (const s of conexiones) s.destroy();
+        servidor.close(() => ok());
+      }),
+  };
+}
