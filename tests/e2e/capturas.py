@@ -16,7 +16,7 @@ import shutil
 import sys
 import time
 
-from paginas import CAPTURAS
+from paginas import CAPTURAS, ESTADO
 from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
                       entorno_programa, esperar, pantalla_virtual, requerir, terminar, verificar)
 
@@ -27,6 +27,21 @@ const prefs = JSON.parse(localStorage.getItem("preferencias") || "{}");
 localStorage.setItem("preferencias", JSON.stringify({ ...prefs, abrirEn: "ultima" }));
 localStorage.setItem("ultima-seccion", id);
 location.reload();
+"""
+
+# One command through the page bridge, waiting for the host's answer.
+INVOCAR = """
+const [comando, args, listo] = arguments;
+const id = 900000 + Math.floor(Math.random() * 90000);
+const previo = window.__lumoPuente;
+window.__lumoPuente = {
+  responder(i, ok, valor) {
+    if (i === id) { window.__lumoPuente = previo; listo({ ok, valor }); }
+    else if (previo) previo.responder(i, ok, valor);
+  },
+  evento(n, p) { if (previo) previo.evento(n, p); },
+};
+window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar", id, comando, args }));
 """
 
 TITULO = "return [...document.querySelectorAll('h1')].map((h) => h.innerText.trim())"
@@ -54,6 +69,8 @@ def main():
         xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
         entorno = entorno_programa(carpeta, pantalla, a.programa)
+        with open(entorno["LUMO_WINDOWS_SIMULADO"], "w", encoding="utf-8") as f:
+            json.dump(ESTADO, f, ensure_ascii=False, indent=2)
         driver, wd = arrancar_driver(entorno)
         procesos.append(driver)
         backend, correo = arrancar_backend(carpeta)
@@ -66,9 +83,12 @@ def main():
         tamano = wd.script("return [window.innerWidth, window.innerHeight]")
         verificar(tamano == [1180, 760], f"la ventana tiene el tamaño del programa: {tamano}")
         hechas = []
-        for nombre, id_pagina, espera, toques in CAPTURAS:
+        for nombre, id_pagina, espera, toques, antes in CAPTURAS:
             if a.solo and a.solo not in nombre:
                 continue
+            for comando, args in antes:
+                r = wd.script_async(INVOCAR, comando, args)
+                verificar(r.get("ok") is True, f"{nombre}: {comando} antes de la captura: {r}")
             wd.script(ABRIR_EN, id_pagina)
             time.sleep(0.5)
             esperar(lambda: wd.script("return document.readyState") == "complete", 60, f"{nombre}: la página no cargó")
