@@ -10,6 +10,7 @@ import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
 import { Energia } from "../paginas/energia/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
+import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -24,6 +25,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   descargas: Descargas,
   energia: Energia,
   herramientas: Herramientas,
+  desinstalador: Desinstalador,
 };
 
 // The command each page reads first once it is built.
