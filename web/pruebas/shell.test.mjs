@@ -18,7 +18,7 @@ const titulo = (pagina) => pagina.getByRole("heading", { level: 1 }).textContent
 describe("shell", () => {
   it("abre en Inicio; un menú lleva a su primera página con sus pestañas, y las flechas pasan de pestaña", async () => {
     const { pagina, errores, cerrar } = await abrirShell();
-    await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+    await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
     // Inicio has no header of its own.
     assert.equal(await pagina.getByRole("heading", { level: 1 }).count(), 0);
     await pagina.getByRole("button", { name: "Optimizar" }).click();
@@ -51,14 +51,14 @@ describe("shell", () => {
     ]) {
       const { pagina, cerrar } = await abrirShell({ almacen: { preferencias: prefs, "ultima-seccion": ultima } });
       if (esperado) await pagina.getByRole("heading", { name: esperado, level: 1 }).waitFor();
-      else await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+      else await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
       await cerrar();
     }
   });
 
   it("Ctrl+K busca: «nagle» y «RED» encuentran Internet, Enter la abre, Escape cierra", async () => {
     const { pagina, cerrar } = await abrirShell();
-    await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+    await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
     await pagina.keyboard.press("Control+k");
     const buscador = pagina.getByRole("dialog", { name: "Buscar en la app" });
     await buscador.waitFor();
@@ -130,7 +130,7 @@ describe("shell", () => {
       [{ ok: true, valor: true }, false],
     ]) {
       const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { es_admin } });
-      await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+      await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
       await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "es_admin"));
       await pagina.waitForTimeout(50);
       assert.equal(await pagina.getByText(ADMIN).count(), avisa ? 1 : 0, JSON.stringify(es_admin));

@@ -11,6 +11,7 @@ import { Descargas } from "../paginas/descargas/pagina";
 import { Energia } from "../paginas/energia/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
+import { Inicio } from "../paginas/inicio/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -26,6 +27,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   energia: Energia,
   herramientas: Herramientas,
   desinstalador: Desinstalador,
+  inicio: Inicio,
 };
 
 // The command each page reads first once it is built.
