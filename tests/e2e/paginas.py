@@ -50,3 +50,19 @@ CAPTURAS = [
     ("restauracion", "restauracion", "//*[@role='list' and @aria-label='Cambios hechos con la app']", [], []),
     ("restauracion-deshacer", "restauracion", None, ["//*[@aria-label='Cambios hechos con la app']//button[contains(., 'Deshacer')]"], []),
 ]
+
+HERRAMIENTA = "//nav[@aria-label='Herramientas']//button[normalize-space()='{}']"
+
+CAPTURAS += [
+    ("inicio-equipo", "inicio", "//section[@aria-label='Tu equipo']", [], []),
+    ("energia", "energia", "//*[@data-plan='Ombrevale Competitivo']", [], []),
+    ("energia-windows", "energia", "//*[@data-plan='Ombrevale Competitivo']", ["//*[@role='tab' and normalize-space()='Windows']"], []),
+    ("inicio-windows", "inicioWindows", None, [], []),
+    ("herramientas", "herramientas", "//*[@aria-label='Limpiador de RAM']//*[contains(@class, 'cifra')]", [], []),
+    ("herramientas-archivos", "herramientas", None, [HERRAMIENTA.format("Archivos residuales")], []),
+    ("herramientas-disco", "herramientas", None, [HERRAMIENTA.format("Qué ocupa el disco")], []),
+    ("herramientas-velocidad", "herramientas", None, [HERRAMIENTA.format("Velocidad de internet")], []),
+    ("herramientas-teclado", "herramientas", None, [HERRAMIENTA.format("Test de teclado")], []),
+    ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
+    ("desinstalador", "desinstalador", None, [], []),
+]

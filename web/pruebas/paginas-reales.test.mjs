@@ -1,0 +1,84 @@
+// The home, power, start-up, tools, downloads and uninstaller pages against
+// the program's real commands over the simulated Windows: the main path
+// where the backend answers today, the failure path where it answers that
+// the function is not there yet.
+import { describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { abrirPaginaReal } from "./pagina.mjs";
+
+const NO_DISPONIBLE = "Esta función todavía no está disponible en esta versión.";
+const elegir = (pagina, nombre) => pagina.getByRole("navigation", { name: "Herramientas" }).getByRole("button", { name: nombre }).click();
+
+describe("páginas sobre el backend real", () => {
+  it("Limpieza y tests: la RAM real, los archivos residuales, las unidades y la batería", async () => {
+    const { pagina, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "herramientas", estado: {} });
+    try {
+      const ram = pagina.getByRole("region", { name: "Limpiador de RAM" });
+      const total = ram.locator(".cifra", { hasText: "Total" }).locator("strong");
+      await total.filter({ hasText: /^\d+,\d GB$/ }).waitFor();
+      assert.notEqual(await total.textContent(), "0,0 GB");
+      assert.equal(await ram.getByRole("alert").count(), 0);
+      // A level button sends the whole configuration and the backend keeps it.
+      await ram.getByRole("button", { name: "Agresivo" }).click();
+      await ram.getByText(/^Se libera sola cuando quedan menos de 2,0 GB libres y hay al menos 0,5 GB en espera/).waitFor();
+      await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "ram_configurar"));
+      assert.equal(await ram.getByRole("alert").count(), 0);
+
+      await elegir(pagina, "Archivos residuales");
+      const arch = pagina.getByRole("region", { name: "Archivos residuales" });
+      await arch.getByRole("button", { name: "Volver a analizar" }).waitFor();
+      await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "limpieza_analizar"));
+      await arch.locator(".estado").first().filter({ hasText: /.+/ }).waitFor();
+      assert.equal(await arch.getByRole("alert").count(), 0);
+
+      await elegir(pagina, "Qué ocupa el disco");
+      const disco = pagina.getByRole("region", { name: "Qué ocupa el disco" });
+      await disco.getByText(/libres de/).first().waitFor();
+      assert.ok((await llamadas("discos_unidades")).length >= 1);
+
+      await elegir(pagina, "Salud de la batería");
+      const bat = pagina.getByRole("region", { name: "Salud de la batería" });
+      await bat.getByText(/Esta PC no tiene batería|Capacidad de fábrica/).first().waitFor();
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("Inicio: los datos reales de la PC y los cambios del historial", async () => {
+    const { pagina, backend, cerrar } = await abrirPaginaReal({ seccion: "inicio", estado: {} });
+    try {
+      const equipo = pagina.getByRole("region", { name: "Tu equipo" });
+      await equipo.getByText("Procesador").waitFor();
+      const pc = (await backend.pedir("datos_pc")).valor;
+      assert.ok(pc && typeof pc === "object", JSON.stringify(pc));
+      if (pc.equipo) await equipo.getByText(new RegExp(`^${pc.equipo.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")} · `)).waitFor();
+      assert.equal(await equipo.getByText("No se pudieron leer los datos de la PC.").count(), 0);
+      await pagina.getByText("Todavía ninguno").waitFor();
+      // Commands not built yet count as empty.
+      await pagina.getByText("Medí antes y después").waitFor();
+      await pagina.getByText("Sin respaldo").waitFor();
+    } finally {
+      await cerrar();
+    }
+  });
+
+  for (const [seccion, texto] of [
+    ["energia", "Leyendo planes…"],
+    ["inicioWindows", null],
+    ["descargas", null],
+    ["desinstalador", "Buscando apps…"],
+  ]) {
+    it(`${seccion}: sin su comando en el backend muestra el texto de la falla y nada inventado`, async () => {
+      const { pagina, cerrar } = await abrirPaginaReal({ seccion, estado: {} });
+      try {
+        await pagina.getByRole("alert").getByText(NO_DISPONIBLE).waitFor();
+        if (texto) await pagina.getByText(texto).waitFor();
+        assert.equal(await pagina.locator(".entrada-inicio, tbody tr").count(), 0);
+        assert.equal(await pagina.getByText("Instalado", { exact: true }).count(), 0);
+      } finally {
+        await cerrar();
+      }
+    });
+  }
+});
