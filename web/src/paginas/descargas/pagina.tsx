@@ -118,7 +118,7 @@ export function Descargas() {
             <button
               key={c.nombre}
               type="button"
-              aria-current={activa === c.nombre}
+              aria-current={(activa ?? categorias[0]?.nombre) === c.nombre}
               onClick={() => listaRef.current?.querySelector(`[data-categoria="${c.nombre}"]`)?.scrollIntoView({ block: "start" })}
             >
               {c.nombre} <span className="suave">{c.programas.length}</span>

@@ -671,16 +671,27 @@ function Mouse() {
     }, 250);
     return () => clearInterval(t);
   }, []);
-  function mover(e: React.PointerEvent) {
-    const nativo = e.nativeEvent;
-    const n = typeof nativo.getCoalescedEvents === "function" ? Math.max(1, nativo.getCoalescedEvents().length) : 1;
-    const ahora = performance.now();
-    for (let i = 0; i < n; i++) eventos.current.push(ahora);
-  }
+  // Raw pointer updates where the engine has them (one per device report),
+  // else pointer moves counted with their coalesced events.
+  const area = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const el = area.current;
+    if (!el) return;
+    const crudo = "onpointerrawupdate" in window;
+    const contar = (e: Event) => {
+      const p = e as PointerEvent;
+      const n = !crudo && typeof p.getCoalescedEvents === "function" ? Math.max(1, p.getCoalescedEvents().length) : 1;
+      const ahora = performance.now();
+      for (let i = 0; i < n; i++) eventos.current.push(ahora);
+    };
+    const tipo = crudo ? "pointerrawupdate" : "pointermove";
+    el.addEventListener(tipo, contar);
+    return () => el.removeEventListener(tipo, contar);
+  }, []);
   const escala = Math.max(1, ...historia);
   return (
     <>
-      <div className="area-mouse" data-prueba="mouse" onPointerMove={mover}>
+      <div className="area-mouse" data-prueba="mouse" ref={area}>
         Mové el mouse rápido en círculos acá adentro
       </div>
       <div className="cifras">
