@@ -4,6 +4,9 @@
 // the function is not there yet.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { abrirPaginaReal } from "./pagina.mjs";
 
 const NO_DISPONIBLE = "Esta función todavía no está disponible en esta versión.";
@@ -11,7 +14,16 @@ const elegir = (pagina, nombre) => pagina.getByRole("navigation", { name: "Herra
 
 describe("páginas sobre el backend real", () => {
   it("Limpieza y tests: la RAM real, los archivos residuales, las unidades y la batería", async () => {
+    // The simulated PC's drive C: is a real folder with a few files.
+    const discos = mkdtempSync(join(tmpdir(), "lumo-discos-"));
+    mkdirSync(join(discos, "C", "Juegos"), { recursive: true });
+    writeFileSync(join(discos, "C", "Juegos", "mapa.bin"), Buffer.alloc(300_000));
+    writeFileSync(join(discos, "C", "notas.txt"), "hola");
+    const antes = process.env.LUMO_DISCOS;
+    process.env.LUMO_DISCOS = discos;
     const { pagina, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "herramientas", estado: {} });
+    if (antes === undefined) delete process.env.LUMO_DISCOS;
+    else process.env.LUMO_DISCOS = antes;
     try {
       const ram = pagina.getByRole("region", { name: "Limpiador de RAM" });
       const total = ram.locator(".cifra", { hasText: "Total" }).locator("strong");
@@ -34,7 +46,12 @@ describe("páginas sobre el backend real", () => {
       await elegir(pagina, "Qué ocupa el disco");
       const disco = pagina.getByRole("region", { name: "Qué ocupa el disco" });
       await disco.getByText(/libres de/).first().waitFor();
-      assert.ok((await llamadas("discos_unidades")).length >= 1);
+      await disco.getByRole("button", { name: "Analizar" }).click();
+      await disco.getByRole("button", { name: "Juegos" }).waitFor();
+      await disco.getByText("notas.txt").waitFor();
+      await disco.getByRole("button", { name: "Juegos" }).click();
+      await disco.getByText("mapa.bin").waitFor();
+      assert.deepEqual((await llamadas("disco_analizar")).map((l) => l.args.ruta), ["C:\\", "C:\\Juegos"]);
 
       await elegir(pagina, "Salud de la batería");
       const bat = pagina.getByRole("region", { name: "Salud de la batería" });
@@ -42,6 +59,7 @@ describe("páginas sobre el backend real", () => {
       assert.deepEqual(errores, []);
     } finally {
       await cerrar();
+      rmSync(discos, { recursive: true, force: true });
     }
   });
 
@@ -75,7 +93,7 @@ describe("páginas sobre el backend real", () => {
         await pagina.getByRole("alert").getByText(NO_DISPONIBLE).waitFor();
         if (texto) await pagina.getByText(texto).waitFor();
         assert.equal(await pagina.locator(".entrada-inicio, tbody tr").count(), 0);
-        assert.equal(await pagina.getByText("Instalado", { exact: true }).count(), 0);
+        assert.equal(await pagina.locator(".chip", { hasText: "Instalado" }).count(), 0);
       } finally {
         await cerrar();
       }
