@@ -118,4 +118,36 @@ describe("inicio", () => {
     await pagina.waitForFunction((n) => window.__falso.llamadas.filter((l) => l.comando === "superposicion_medir").length > n, antes);
     await cerrar();
   });
+
+  it("el enlace de un reel se abre solo si es https; otro se rechaza con su texto y no se abre", async () => {
+    for (const [link, abre] of [
+      ["javascript:alert(1)", false],
+      ["file:///C:/Windows/System32/cmd.exe", false],
+      ["https://www.instagram.com/reel/abc123/", true],
+    ]) {
+      const { pagina, cerrar } = await abrirEn("inicio", { respuestas: { datos_pc: ok(PC) } });
+      await pagina.route("**/functions/v1/reels", (ruta) =>
+        ruta.request().method() === "OPTIONS"
+          ? ruta.fulfill({ status: 204, headers: { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "*" } })
+          : ruta.fulfill({
+              status: 200,
+              headers: { "Access-Control-Allow-Origin": "*" },
+              contentType: "application/json",
+              body: JSON.stringify({ reels: [{ id: "r1", video: "https://videos.prueba/r1.mp4", miniatura: "https://videos.prueba/r1.jpg", link, usuario: "ombrevale", texto: "Un reel" }] }),
+            }),
+      );
+      await pagina.reload();
+      const reels = pagina.getByRole("region", { name: "Reels de Ombrevale" });
+      await reels.getByText("Un reel").waitFor();
+      await reels.getByRole("button", { name: "@ombrevale" }).click();
+      if (abre) {
+        await pagina.waitForFunction(() => window.__falso.mensajes.some((m) => m.tipo === "abrir"));
+        assert.deepEqual(await pagina.evaluate(() => window.__falso.mensajes.filter((m) => m.tipo === "abrir").map((m) => m.destino)), [link]);
+      } else {
+        await reels.getByRole("alert").getByText("Ese enlace no es una dirección segura (https) y no se abrió.").waitFor();
+        assert.equal(await pagina.evaluate(() => window.__falso.mensajes.filter((m) => m.tipo === "abrir").length), 0, link);
+      }
+      await cerrar();
+    }
+  });
 });
