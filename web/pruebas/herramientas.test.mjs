@@ -94,9 +94,11 @@ describe("limpieza y tests", () => {
     const h = herramienta(pagina, "Velocidad de internet");
     await h.getByText("Usa los servidores de Cloudflare. Gasta unos 100 a 500 MB de datos.").waitFor();
     await h.getByRole("button", { name: "Probar la velocidad" }).click();
-    await h.getByText("Midiendo la bajada…").waitFor({ timeout: 10000 });
-    await h.getByText("Midiendo la subida…").waitFor({ timeout: 15000 });
-    await h.getByRole("button", { name: "Volver a probar" }).waitFor({ timeout: 15000 });
+    // Each phase lasts 8 s; the routed bodies cross the browser's protocol,
+    // which on a busy machine adds its own time.
+    await h.getByText("Midiendo la bajada…").waitFor({ timeout: 20000 });
+    await h.getByText("Midiendo la subida…").waitFor({ timeout: 40000 });
+    await h.getByRole("button", { name: "Volver a probar" }).waitFor({ timeout: 40000 });
     const cifra = async (t) => (await h.locator(".cifra", { hasText: t }).locator("strong").textContent()).trim();
     assert.match(await cifra("Ping"), /^\d+ ms$/);
     const bajada = await cifra("Bajada");
@@ -124,7 +126,7 @@ describe("limpieza y tests", () => {
     await elegir(pagina, "Velocidad de internet");
     const h = herramienta(pagina, "Velocidad de internet");
     await h.getByRole("button", { name: "Probar la velocidad" }).click();
-    await h.getByText("Midiendo la bajada…").waitFor({ timeout: 10000 });
+    await h.getByText("Midiendo la bajada…").waitFor({ timeout: 20000 });
     await h.getByRole("button", { name: "Cancelar" }).click();
     await h.getByRole("button", { name: "Probar la velocidad" }).waitFor();
     assert.equal(await h.getByRole("alert").count(), 0);
