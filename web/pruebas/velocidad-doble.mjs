@@ -1,10 +1,13 @@
 // A loopback double of the speed-test service: GET /__down?bytes=N answers
-// N bytes and POST /__up reads the body and answers an empty 200. Both are
-// throttled (64 KiB every 10 ms per connection) so that an 8-second loop
-// moves a bounded amount of data, and every request is counted.
+// N bytes, but at most 1 MB per response, as a service may (the page asks
+// again), and POST /__up reads the body and answers an empty 200. Both are
+// throttled (32 KiB every 10 ms per connection) so that an 8-second loop
+// moves a bounded amount of data through the browser, and every request is
+// counted.
 import { createServer } from "node:http";
 
-const TROZO = 64 * 1024;
+const TROZO = 32 * 1024;
+const TOPE_RESPUESTA = 1_000_000;
 const PAUSA_MS = 10;
 const CERO = Buffer.alloc(TROZO);
 
@@ -16,7 +19,7 @@ export async function abrirDobleVelocidad() {
     const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "GET, POST, OPTIONS", "Cache-Control": "no-store" };
     if (req.method === "OPTIONS") return res.writeHead(204, cors).end();
     if (req.method === "GET" && url.pathname === "/__down") {
-      let falta = Math.max(0, Math.min(Number(url.searchParams.get("bytes")) || 0, 100_000_000));
+      let falta = Math.max(0, Math.min(Number(url.searchParams.get("bytes")) || 0, TOPE_RESPUESTA));
       res.writeHead(200, { ...cors, "Content-Type": "application/octet-stream", "Content-Length": String(falta) });
       const enviar = () => {
         if (falta <= 0 || res.destroyed) return res.end();
