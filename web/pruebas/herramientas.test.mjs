@@ -97,8 +97,9 @@ describe("limpieza y tests", () => {
     // Each phase lasts 8 s; the routed bodies cross the browser's protocol,
     // which on a busy machine adds its own time.
     await h.getByText("Midiendo la bajada…").waitFor({ timeout: 20000 });
-    await h.getByText("Midiendo la subida…").waitFor({ timeout: 40000 });
-    await h.getByRole("button", { name: "Volver a probar" }).waitFor({ timeout: 40000 });
+    const esperarOContar = (l) => l.waitFor({ timeout: 40000 }).catch(async (e) => assert.fail(`${e.message}\nEn la página: ${await h.innerText()}`));
+    await esperarOContar(h.getByText("Midiendo la subida…"));
+    await esperarOContar(h.getByRole("button", { name: "Volver a probar" }));
     const cifra = async (t) => (await h.locator(".cifra", { hasText: t }).locator("strong").textContent()).trim();
     assert.match(await cifra("Ping"), /^\d+ ms$/);
     const bajada = await cifra("Bajada");

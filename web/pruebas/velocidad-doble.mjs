@@ -1,15 +1,13 @@
 // A loopback double of the speed-test service: GET /__down?bytes=N answers
 // N bytes, but at most 1 MB per response, as a service may (the page asks
-// again), and POST /__up reads the body and answers an empty 200. Both are
-// throttled (32 KiB every 10 ms per connection) so that an 8-second loop
-// moves a bounded amount of data through the browser, and every request is
-// counted.
+// again), and POST /__up reads the body at a bounded pace (32 KiB every
+// 10 ms per connection) and answers an empty 200; so an 8-second loop moves
+// a bounded amount of data through the browser. Every request is counted.
 import { createServer } from "node:http";
 
-const TROZO = 32 * 1024;
 const TOPE_RESPUESTA = 1_000_000;
 const PAUSA_MS = 10;
-const CERO = Buffer.alloc(TROZO);
+const CUERPO = Buffer.alloc(TOPE_RESPUESTA);
 
 export async function abrirDobleVelocidad() {
   const pedidos = [];
@@ -19,16 +17,9 @@ export async function abrirDobleVelocidad() {
     const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "GET, POST, OPTIONS", "Cache-Control": "no-store" };
     if (req.method === "OPTIONS") return res.writeHead(204, cors).end();
     if (req.method === "GET" && url.pathname === "/__down") {
-      let falta = Math.max(0, Math.min(Number(url.searchParams.get("bytes")) || 0, TOPE_RESPUESTA));
+      const falta = Math.max(0, Math.min(Number(url.searchParams.get("bytes")) || 0, TOPE_RESPUESTA));
       res.writeHead(200, { ...cors, "Content-Type": "application/octet-stream", "Content-Length": String(falta) });
-      const enviar = () => {
-        if (falta <= 0 || res.destroyed) return res.end();
-        const n = Math.min(TROZO, falta);
-        falta -= n;
-        res.write(CERO.subarray(0, n));
-        setTimeout(enviar, PAUSA_MS);
-      };
-      return enviar();
+      return res.end(CUERPO.subarray(0, falta));
     }
     if (req.method === "POST" && url.pathname === "/__up") {
       req.on("data", () => {
