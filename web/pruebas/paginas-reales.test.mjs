@@ -81,21 +81,30 @@ describe("páginas sobre el backend real", () => {
     }
   });
 
-  for (const [seccion, texto] of [
-    ["energia", "Leyendo planes…"],
-    ["inicioWindows", null],
-    ["descargas", null],
-    ["desinstalador", "Buscando apps…"],
+  // Each page on the real command it reads first: drawn from the real
+  // answer with no failure shown; then the same command failing.
+  for (const [seccion, comando, listo] of [
+    ["energia", "energia_listar", /^Plan activo en tu (notebook|PC de escritorio)\. /],
+    ["inicioWindows", "inicio_listar", /^Mostrar también las tareas de Windows \(\d+\)\. Mejor no tocarlas\.$/],
+    ["descargas", "descargas_estado", /^\d+ programas? elegidos?$/],
+    ["desinstalador", "apps_listar", /^\d+ apps instaladas/],
   ]) {
-    it(`${seccion}: sin su comando en el backend muestra el texto de la falla y nada inventado`, async () => {
-      const { pagina, cerrar } = await abrirPaginaReal({ seccion, estado: {} });
+    it(`${seccion}: lee ${comando} real y lo muestra; si falla, muestra su texto y nada inventado`, async () => {
+      let r = await abrirPaginaReal({ seccion, estado: {} });
       try {
-        await pagina.getByRole("alert").getByText(NO_DISPONIBLE).waitFor();
-        if (texto) await pagina.getByText(texto).waitFor();
-        assert.equal(await pagina.locator(".entrada-inicio, tbody tr").count(), 0);
-        assert.equal(await pagina.locator(".chip", { hasText: "Instalado" }).count(), 0);
+        await r.pagina.getByText(listo).first().waitFor();
+        await r.pagina.waitForFunction((c) => window.__falso.llamadas.some((l) => l.comando === c), comando);
+        assert.equal(await r.pagina.getByRole("alert").count(), 0, await r.pagina.locator(".contenido").innerText());
       } finally {
-        await cerrar();
+        await r.cerrar();
+      }
+      r = await abrirPaginaReal({ seccion, estado: {}, respuestas: { [comando]: { ok: false, valor: NO_DISPONIBLE } } });
+      try {
+        await r.pagina.getByRole("alert").getByText(NO_DISPONIBLE).waitFor();
+        assert.equal(await r.pagina.locator(".entrada-inicio, tbody tr").count(), 0);
+        assert.equal(await r.pagina.locator(".chip", { hasText: "Instalado" }).count(), 0);
+      } finally {
+        await r.cerrar();
       }
     });
   }
