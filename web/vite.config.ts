@@ -36,6 +36,9 @@ export default defineConfig({
     __LUMO_VERSION__: JSON.stringify(VERSION),
     __LUMO_BACKEND__: JSON.stringify(ajustesBackend),
     __LUMO_COMUNIDAD__: JSON.stringify(comunidad),
+    // Public services the pages call from the browser (settings, empty: none).
+    __LUMO_VELOCIDAD__: JSON.stringify(process.env.LUMO_VELOCIDAD_URL ?? ""),
+    __LUMO_ICONOS__: JSON.stringify(process.env.LUMO_ICONOS_URL ?? ""),
   },
   build: {
     target: "es2022",

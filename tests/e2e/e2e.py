@@ -13,102 +13,16 @@ menu is clicked through its D-Bus menu: "Abrir" shows the window of a
 minimised start and "Salir" ends it with 0.
 """
 import argparse
-import base64
 import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
-import tempfile
-import threading
 import time
-import urllib.error
-import urllib.request
 
-AQUI = os.path.dirname(os.path.abspath(__file__))
-
-
-class Fallo(Exception):
-    pass
-
-
-def verificar(condicion, texto):
-    if not condicion:
-        raise Fallo(texto)
-    print("ok -", texto.split(":")[0] if ":" in texto else texto)
-
-
-def esperar(condicion, tope, texto):
-    fin = time.monotonic() + tope
-    ultimo = None
-    while time.monotonic() < fin:
-        try:
-            ultimo = condicion()
-            if ultimo:
-                return ultimo
-        except Exception as e:  # the page may still be loading
-            ultimo = e
-        time.sleep(0.2)
-    raise Fallo(f"{texto} (último valor: {ultimo!r})")
-
-
-def puerto_libre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class WebDriver:
-    def __init__(self, puerto):
-        self.base = f"http://127.0.0.1:{puerto}"
-        self.sesion = None
-
-    def pedir(self, metodo, ruta, cuerpo=None, tope=60):
-        datos = None if cuerpo is None else json.dumps(cuerpo).encode()
-        req = urllib.request.Request(self.base + ruta, data=datos, method=metodo,
-                                     headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(req, timeout=tope) as r:
-                return json.loads(r.read() or b"null")
-        except urllib.error.HTTPError as e:
-            raise Fallo(f"WebDriver {metodo} {ruta}: {e.code} {e.read()[:500]!r}")
-
-    def abrir(self, binario, args):
-        capacidades = {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": binario, "args": args}}}}
-        r = self.pedir("POST", "/session", capacidades, tope=90)
-        self.sesion = r["value"]["sessionId"]
-
-    def script(self, codigo, *args):
-        return self.pedir("POST", f"/session/{self.sesion}/execute/sync",
-                          {"script": codigo, "args": list(args)})["value"]
-
-    def script_async(self, codigo, *args):
-        return self.pedir("POST", f"/session/{self.sesion}/execute/async",
-                          {"script": codigo, "args": list(args)})["value"]
-
-    def elemento(self, xpath, tope=30):
-        def buscar():
-            r = self.pedir("POST", f"/session/{self.sesion}/elements", {"using": "xpath", "value": xpath})["value"]
-            return r[0] if r else None
-        e = esperar(buscar, tope, f"no apareció {xpath}")
-        return next(iter(e.values()))
-
-    def escribir(self, xpath, texto):
-        e = self.elemento(xpath)
-        self.pedir("POST", f"/session/{self.sesion}/element/{e}/clear", {})
-        self.pedir("POST", f"/session/{self.sesion}/element/{e}/value", {"text": texto})
-
-    def tocar(self, xpath):
-        self.pedir("POST", f"/session/{self.sesion}/element/{self.elemento(xpath)}/click", {})
-
-    def ir(self, url):
-        self.pedir("POST", f"/session/{self.sesion}/url", {"url": url})
-
-    def captura(self):
-        return base64.b64decode(self.pedir("GET", f"/session/{self.sesion}/screenshot")["value"])
+from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal,
+                      cuenta_nueva, entorno_programa, esperar, pantalla_virtual, requerir, terminar, verificar)
 
 
 # Sends one message to the host as the page does, and for "invocar" waits for
@@ -287,57 +201,6 @@ def clases_de_ventana(a, carpeta, entorno):
             prog.wait()
 
 
-RAIZ = os.path.abspath(os.path.join(AQUI, "..", ".."))
-
-
-def arrancar_backend(carpeta):
-    """The local backend on the address the build talks to, its codes on a pipe."""
-    with open(os.path.join(RAIZ, "backend", "local.json")) as f:
-        puerto = json.load(f)["url"].rsplit(":", 1)[1]
-    with socket.socket() as s:
-        if s.connect_ex(("127.0.0.1", int(puerto))) == 0:
-            raise Fallo(f"El puerto {puerto} del backend local ya está en uso (¿hay un ./scripts/run abierto?).")
-    datos = os.path.join(carpeta, "backend")
-    os.makedirs(datos)
-    os.chmod(carpeta, 0o755)
-    proc = subprocess.Popen(["node", os.path.join(RAIZ, "backend", "doble", "principal.mjs"), "--datos", datos,
-                             "--rapido", "--espera-correo", "0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            text=True)
-    lineas = []
-
-    def leer():
-        for l in proc.stdout:
-            lineas.append(l.rstrip("\n"))
-    threading.Thread(target=leer, daemon=True).start()
-    esperar(lambda: any("listo en" in l for l in lineas) or proc.poll() is not None, 120, "el backend local no arrancó")
-    if proc.poll() is not None:
-        raise Fallo("el backend local no arrancó: " + " | ".join(lineas[-10:]))
-    return proc, lineas
-
-
-def cuenta_nueva(wd, lineas, email):
-    """Creates an account through the real page, activates it, chooses a name."""
-    boton = "//button[normalize-space()='{}']".format
-    wd.tocar("//*[@role='tab' and normalize-space()='Crear cuenta']")
-    wd.escribir("//label[span='Mail']/input", email)
-    wd.escribir("//label[span='Contraseña']/input", "secreto1")
-    wd.escribir("//label[span='Repetí la contraseña']/input", "secreto1")
-    wd.tocar("//form//button[@type='submit' and normalize-space()='Crear cuenta']")
-    wd.elemento("//h1[normalize-space()='Activá tu cuenta']")
-    codigo = esperar(lambda: next((l.rsplit(" ", 1)[1] for l in reversed(lineas) if email in l and "Código" in l), None),
-                     30, "no llegó el código al correo del backend local")
-    verificar(re.fullmatch(r"\d{6}", codigo) is not None, f"el código del correo tiene seis números: {codigo}")
-    wd.escribir("//label[span='Código']/input", codigo)
-    wd.tocar(boton("Activar cuenta"))
-    wd.elemento("//h1[normalize-space()='Elegí tu nombre de usuario']")
-    campo = wd.elemento("//input[@aria-label='Nombre de usuario']")
-    valor = wd.pedir("GET", f"/session/{wd.sesion}/element/{campo}/property/value")["value"]
-    verificar(valor == email.split("@")[0], f"el nombre propuesto sale del mail: {valor}")
-    wd.elemento("//*[@role='status' and normalize-space()='Disponible']")
-    wd.tocar(boton("Continuar"))
-    print("ok - cuenta creada con el código del correo, nombre elegido")
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--programa", required=True)
@@ -345,22 +208,14 @@ def main():
     ap.add_argument("--artefactos", required=True)
     a = ap.parse_args()
 
-    for prog in ("Xvfb", "WebKitWebDriver", "xdotool", "xprop", "xwininfo"):
-        if not shutil.which(prog):
-            raise Fallo(f"Falta {prog}: instalá los paquetes de scripts/paquetes-debian.txt.")
+    requerir("Xvfb", "WebKitWebDriver", "xdotool", "xprop", "xwininfo")
 
     os.makedirs(a.artefactos, exist_ok=True)
-    carpeta = tempfile.mkdtemp(prefix="lumo-e2e-")
+    carpeta = carpeta_temporal()
     procesos = []
     try:
-        lector, escritor = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escritor), "-screen", "0", "1400x900x24",
-                                 "-nolisten", "tcp"], pass_fds=[escritor],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
-        os.close(escritor)
-        with os.fdopen(lector) as f:
-            pantalla = ":" + f.readline().strip()
 
         # What a save cut short by a crash left behind; the data folder itself
         # does not exist yet (a fresh profile).
@@ -368,26 +223,10 @@ def main():
         os.makedirs(os.path.dirname(huerfano))
         with open(huerfano, "w") as f:
             f.write("[{")
-        codigo = os.path.join(carpeta, "codigo")
-        entorno = dict(os.environ)
-        for v in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-            entorno.pop(v, None)
-        entorno.update({
-            "DISPLAY": pantalla,
-            "LUMO_DIR_DATOS": os.path.join(carpeta, "datos"),
-            "LUMO_DIR_LOCAL": os.path.join(carpeta, "local"),
-            "LUMO_WINDOWS_SIMULADO": os.path.join(carpeta, "windows-simulado.json"),
-            "LUMO_AUTOMATIZACION": "1",
-            "LUMO_E2E_PROGRAMA": os.path.abspath(a.programa),
-            "LUMO_E2E_CODIGO": codigo,
-            "GDK_BACKEND": "x11",
-        })
-        puerto = puerto_libre()
-        driver = subprocess.Popen(["WebKitWebDriver", f"--port={puerto}"], env=entorno,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        entorno = entorno_programa(carpeta, pantalla, a.programa)
+        codigo = entorno["LUMO_E2E_CODIGO"]
+        driver, wd = arrancar_driver(entorno)
         procesos.append(driver)
-        wd = WebDriver(puerto)
-        esperar(lambda: wd.pedir("GET", "/status", tope=2), 20, "WebKitWebDriver no arrancó")
 
         # 0. Without a display it ends with 101 and says why, in Spanish.
         sin_pantalla = {k: v for k, v in entorno.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -400,8 +239,7 @@ def main():
 
         # 1. It starts behind the access gate, an account is made, and it
         # draws the settings page from the embedded interface.
-        wd.abrir(os.path.join(AQUI, "envoltorio.sh"), [])
-        esperar(lambda: wd.script("return document.readyState") == "complete", 60, "la página no cargó")
+        abrir_programa(wd)
         datos = wd.script("return [location.href, document.title, window.__LUMO__]")
         verificar(datos[0] == "lumo://app/index.html", f"la página viene del esquema propio: {datos[0]}")
         verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
@@ -509,12 +347,7 @@ def main():
         print("e2e: todo bien")
         return 0
     finally:
-        for p in reversed(procesos):
-            p.terminate()
-            try:
-                p.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        terminar(procesos)
         shutil.rmtree(carpeta, ignore_errors=True)
 
 

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import { delimiter, extname, join, resolve } from "node:path";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
+import { arrancarBackendReal } from "./backend-real.mjs";
 import { CLAVE_SESION, rutaBackendConNombre, sesionGuardada } from "./sesion.mjs";
 
 const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
@@ -65,6 +66,17 @@ after(async () => {
 });
 
 // Serves the build like the host does: unknown paths get /index.html.
+async function servirInterfaz(pagina, pedidos = [], tipos = []) {
+  await pagina.route(`${ORIGEN}/**`, (ruta) => {
+    const url = new URL(ruta.request().url());
+    pedidos.push(url.pathname);
+    tipos.push([url.pathname, ruta.request().resourceType()]);
+    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
+    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
+    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
+  });
+}
+
 // `respuestas`: command → {ok, valor} or a function of args; `demorados`
 // holds commands whose answer waits until the test releases it.
 // `seccion`: "configuracion" goes there through the account menu, as a
@@ -80,14 +92,7 @@ export async function abrirPagina({ ventana = "main", respuestas = {}, almacen =
   const tipos = [];
   const errores = [];
   pagina.on("pageerror", (e) => errores.push(e));
-  await pagina.route(`${ORIGEN}/**`, (ruta) => {
-    const url = new URL(ruta.request().url());
-    pedidos.push(url.pathname);
-    tipos.push([url.pathname, ruta.request().resourceType()]);
-    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
-    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
-    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
-  });
+  await servirInterfaz(pagina, pedidos, tipos);
   await rutaBackendConNombre(pagina, nombreCuenta);
   if (sinModulePreload) {
     // An engine without module preloading, as far as scripts can tell.
@@ -141,6 +146,80 @@ export async function abrirPagina({ ventana = "main", respuestas = {}, almacen =
   }
   const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
   return { pagina, pedidos, tipos, errores, llamadas, cerrar: () => contexto.close() };
+}
+
+// The same interface with the program's real command table over the
+// simulated Windows behind the bridge (backend-real.mjs). `respuestas` still
+// answers the commands it names, as the fake host does, so that a test can
+// make one command fail while the rest stay real. `seccion`: the page the
+// shell opens with (through "La última que usé"); null: Inicio. `estado`,
+// `datos`, `local`: the simulated Windows and the data folders' files before
+// start. `rutaBackend(pagina)`: the test's own routes for the hosted backend
+// (default: only the gate's profile read). The window is the program's main
+// window size.
+export async function abrirPaginaReal({ seccion = null, respuestas = {}, almacen = {}, estado, datos, local, nombreCuenta = "prueba", rutaBackend } = {}) {
+  const backend = await arrancarBackendReal({ estado, datos, local });
+  if (seccion) {
+    const prefs = { ...(almacen.preferencias ? JSON.parse(almacen.preferencias) : {}), abrirEn: "ultima" };
+    almacen = { ...almacen, preferencias: JSON.stringify(prefs), "ultima-seccion": seccion };
+  }
+  almacen = { [CLAVE_SESION]: sesionGuardada(), ...almacen };
+  const contexto = await navegador.newContext({ viewport: { width: 1180, height: 760 } });
+  const pagina = await contexto.newPage();
+  const errores = [];
+  pagina.on("pageerror", (e) => errores.push(e));
+  await servirInterfaz(pagina);
+  if (rutaBackend) await rutaBackend(pagina);
+  else await rutaBackendConNombre(pagina, nombreCuenta);
+  await pagina.exposeFunction("__lumoReal", (comando, args) => backend.pedir(comando, args));
+  backend.alEvento((nombre, payload, ventana) => {
+    if (ventana && ventana !== "main") return;
+    pagina.evaluate(([n, p]) => window.__lumoPuente?.evento(n, p), [nombre, payload]).catch(() => {});
+  });
+  await pagina.addInitScript(
+    ({ respuestas, almacen }) => {
+      for (const [k, v] of Object.entries(almacen)) localStorage.setItem(k, v);
+      window.__LUMO__ = { ventana: "main", version: "0.1.0" };
+      const falso = { llamadas: [], abiertos: [], respuestas };
+      window.__falso = falso;
+      const responder = (id, r) => setTimeout(() => window.__lumoPuente.responder(id, r.ok, r.valor), 0);
+      window.webkit = {
+        messageHandlers: {
+          lumo: {
+            postMessage(texto) {
+              const m = JSON.parse(texto);
+              if (m.tipo === "abrir") {
+                falso.abiertos.push(m.destino);
+                responder(m.id, falso.respuestas.abrir ?? { ok: true, valor: null });
+              } else if (m.tipo === "emitir" && m.ventana === "main") {
+                setTimeout(() => window.__lumoPuente.evento(m.evento, m.payload), 0);
+              } else if (m.tipo === "invocar") {
+                falso.llamadas.push({ comando: m.comando, args: m.args });
+                const fija = falso.respuestas[m.comando];
+                if (fija) responder(m.id, fija);
+                else window.__lumoReal(m.comando, m.args).then((r) => responder(m.id, r));
+              }
+            },
+          },
+        },
+      };
+    },
+    { respuestas, almacen },
+  );
+  await pagina.goto(`${ORIGEN}/`);
+  const llamadas = (comando) => pagina.evaluate((c) => window.__falso.llamadas.filter((l) => !c || l.comando === c), comando);
+  const abiertos = () => pagina.evaluate(() => window.__falso.abiertos);
+  return {
+    pagina,
+    errores,
+    llamadas,
+    abiertos,
+    backend,
+    async cerrar() {
+      await contexto.close();
+      await backend.cerrar();
+    },
+  };
 }
 
 export const BASE = {

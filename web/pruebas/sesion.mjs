@@ -25,7 +25,8 @@ export function sesionGuardada(email = "prueba@lumo.test") {
 
 // Answers the gate's read of the own profile with `usuario` (null: the read
 // fails, so the name stays not yet known and the shell falls back to the
-// Windows user); records anything else.
+// Windows user) and the home page's community figures and videos (empty);
+// records anything else.
 export async function rutaBackendConNombre(pagina, usuario = "prueba", inesperados = []) {
   await pagina.route(`${LOCAL.url}/**`, (ruta) => {
     const pedido = ruta.request();
@@ -34,6 +35,13 @@ export async function rutaBackendConNombre(pagina, usuario = "prueba", inesperad
     if (pedido.method() === "OPTIONS") return ruta.fulfill({ status: 204, headers: cors });
     if (pedido.method() === "GET" && url.pathname === "/rest/v1/perfiles" && usuario !== null) {
       return ruta.fulfill({ status: 200, headers: cors, contentType: "application/json", body: JSON.stringify([{ usuario }]) });
+    }
+    // The home page's two reads, answered empty: no figures, no videos.
+    if (pedido.method() === "POST" && url.pathname === "/rest/v1/rpc/estadisticas_comunidad") {
+      return ruta.fulfill({ status: 200, headers: cors, contentType: "application/json", body: "[]" });
+    }
+    if (pedido.method() === "POST" && url.pathname === "/functions/v1/reels") {
+      return ruta.fulfill({ status: 200, headers: cors, contentType: "application/json", body: JSON.stringify({ reels: [] }) });
     }
     inesperados.push(`${pedido.method()} ${url.pathname}`);
     return ruta.fulfill({ status: 500, headers: cors, contentType: "application/json", body: JSON.stringify({ message: "no previsto en la prueba" }) });

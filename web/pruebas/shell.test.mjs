@@ -18,7 +18,7 @@ const titulo = (pagina) => pagina.getByRole("heading", { level: 1 }).textContent
 describe("shell", () => {
   it("abre en Inicio; un menú lleva a su primera página con sus pestañas, y las flechas pasan de pestaña", async () => {
     const { pagina, errores, cerrar } = await abrirShell();
-    await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+    await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
     // Inicio has no header of its own.
     assert.equal(await pagina.getByRole("heading", { level: 1 }).count(), 0);
     await pagina.getByRole("button", { name: "Optimizar" }).click();
@@ -51,14 +51,14 @@ describe("shell", () => {
     ]) {
       const { pagina, cerrar } = await abrirShell({ almacen: { preferencias: prefs, "ultima-seccion": ultima } });
       if (esperado) await pagina.getByRole("heading", { name: esperado, level: 1 }).waitFor();
-      else await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+      else await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
       await cerrar();
     }
   });
 
   it("Ctrl+K busca: «nagle» y «RED» encuentran Internet, Enter la abre, Escape cierra", async () => {
     const { pagina, cerrar } = await abrirShell();
-    await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+    await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
     await pagina.keyboard.press("Control+k");
     const buscador = pagina.getByRole("dialog", { name: "Buscar en la app" });
     await buscador.waitFor();
@@ -130,7 +130,7 @@ describe("shell", () => {
       [{ ok: true, valor: true }, false],
     ]) {
       const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { es_admin } });
-      await pagina.getByText("Inicio llega en las próximas versiones.").waitFor();
+      await pagina.getByRole("region", { name: "Tu equipo" }).waitFor();
       await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "es_admin"));
       await pagina.waitForTimeout(50);
       assert.equal(await pagina.getByText(ADMIN).count(), avisa ? 1 : 0, JSON.stringify(es_admin));
@@ -143,14 +143,13 @@ describe("shell", () => {
   });
 
   it("una página que todavía no está muestra el texto de falla de su comando, nunca datos inventados", async () => {
-    const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { servicios_estado: { ok: false, valor: NO_DISPONIBLE } } });
-    await pagina.getByRole("button", { name: "Optimizar" }).click();
-    await pagina.getByRole("tab", { name: "Servicios" }).click();
-    await pagina.getByRole("heading", { name: "Servicios", level: 1 }).waitFor();
+    const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { competitivo_estado: { ok: false, valor: NO_DISPONIBLE } } });
+    await pagina.getByRole("button", { name: "Mientras jugás" }).click();
+    await pagina.getByRole("heading", { name: "Modo Competitivo", level: 1 }).waitFor();
     await pagina.getByText("En construcción").waitFor();
-    await pagina.getByText("Servicios llega en las próximas versiones.").waitFor();
+    await pagina.getByText("Modo Competitivo llega en las próximas versiones.").waitFor();
     assert.equal(await pagina.getByRole("alert").textContent(), NO_DISPONIBLE);
-    assert.equal((await llamadas("servicios_estado")).length, 1);
+    assert.equal((await llamadas("competitivo_estado")).length, 1);
     await cerrar();
   });
 

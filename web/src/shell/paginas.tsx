@@ -5,6 +5,13 @@ import { useEffect, useState, type ComponentType } from "react";
 import { LineaMensaje, type Mensaje } from "../componentes/controles";
 import { PaginaCuenta } from "../cuenta";
 import { Configuracion } from "../paginas/configuracion";
+import "../paginas/herramientas-comun.css";
+import { InicioWindows } from "../paginas/inicio-windows/pagina";
+import { Descargas } from "../paginas/descargas/pagina";
+import { Energia } from "../paginas/energia/pagina";
+import { Herramientas } from "../paginas/herramientas/pagina";
+import { Desinstalador } from "../paginas/desinstalador/pagina";
+import { Inicio } from "../paginas/inicio/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -15,6 +22,12 @@ export interface PropsPagina {
 export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = {
   configuracion: Configuracion,
   cuenta: PaginaCuenta,
+  inicioWindows: InicioWindows,
+  descargas: Descargas,
+  energia: Energia,
+  herramientas: Herramientas,
+  desinstalador: Desinstalador,
+  inicio: Inicio,
 };
 
 // The command each page reads first once it is built.

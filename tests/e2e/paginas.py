@@ -1,0 +1,68 @@
+"""The pages the capture test visits, one row per picture, and the simulated
+Windows the captures start from.
+
+Each row: the picture's name (the file is "captura-<name>.png"), the page id
+the shell opens with, an XPath that shows once the page has read its state
+(None: the page's own heading), the XPaths to click in order before the
+picture (empty for none), and the commands to run through the page bridge
+before the page opens ((name, args) pairs; empty for none).
+"""
+
+SERVICIOS = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\"
+
+
+def _servicio(start, delayed=False):
+    v = {"Start": {"tipo": "DWord", "valor": start}}
+    if delayed:
+        v["DelayedAutostart"] = {"tipo": "DWord", "valor": 1}
+    return v
+
+
+# A PC with some of the services the pages list and one network adapter.
+ESTADO = {
+    "registro": {
+        SERVICIOS + "DiagTrack": _servicio(2),
+        SERVICIOS + "MapsBroker": _servicio(2, True),
+        SERVICIOS + "WerSvc": _servicio(3),
+        SERVICIOS + "XblAuthManager": _servicio(3),
+        SERVICIOS + "TrkWks": _servicio(2),
+        "HKCU\\Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": {"tipo": "DWord", "valor": 0}},
+    },
+    "servicios": {"DiagTrack": {"corriendo": True}, "WerSvc": {"corriendo": False}},
+    "adaptadores": [{"nombre": "Ethernet", "indice": 4, "guid": "{6f1c2a3b-0000-4000-8000-000000000001}", "fisico": True,
+                     "propiedades": {"*EEE": {"valor": "1"}}}],
+}
+
+APAGAR_TELEMETRIA = ("servicios_aplicar", {"cambios": [{"nombre": "DiagTrack", "start": 4, "delayed": False}],
+                                           "descripcion": "Apagaste el servicio Telemetría de Windows"})
+
+CAPTURAS = [
+    # name, page id, wait for, clicks, commands before
+    ("inicio", "inicio", "//main", [], []),
+    ("configuracion", "configuracion", None, [], []),
+    ("revision", "revision", "//*[@data-problema='modo-juego']", [], []),
+    ("ajustes", "ajustes", None, [], []),
+    ("ajustes-recomendados", "ajustes", None, ["//button[normalize-space()='Aplicar los recomendados']"], []),
+    ("servicios", "servicios", "//*[@data-servicio='DiagTrack']", [], []),
+    ("servicios-modo", "servicios", None, ["//button[normalize-space()='Modo Recomendado']"], []),
+    ("red", "red", "//*[@data-red='eee']", [], []),
+    ("guardian", "guardian", "//*[@role='list' and @aria-label='Vigilados']", [], [APAGAR_TELEMETRIA]),
+    ("restauracion", "restauracion", "//*[@role='list' and @aria-label='Cambios hechos con la app']", [], []),
+    ("restauracion-deshacer", "restauracion", None, ["//*[@aria-label='Cambios hechos con la app']//button[contains(., 'Deshacer')]"], []),
+]
+
+HERRAMIENTA = "//nav[@aria-label='Herramientas']//button[normalize-space()='{}']"
+
+CAPTURAS += [
+    ("inicio-equipo", "inicio", "//section[@aria-label='Tu equipo']", [], []),
+    ("energia", "energia", "//*[@data-plan='Ombrevale Competitivo']", [], []),
+    ("energia-windows", "energia", "//*[@data-plan='Ombrevale Competitivo']", ["//*[@role='tab' and normalize-space()='Windows']"], []),
+    ("inicio-windows", "inicioWindows", None, [], []),
+    ("herramientas", "herramientas", "//*[@aria-label='Limpiador de RAM']//*[contains(@class, 'cifra')]", [], []),
+    ("herramientas-archivos", "herramientas", None, [HERRAMIENTA.format("Archivos residuales")], []),
+    ("herramientas-disco", "herramientas", None, [HERRAMIENTA.format("Qué ocupa el disco")], []),
+    ("herramientas-velocidad", "herramientas", None, [HERRAMIENTA.format("Velocidad de internet")], []),
+    ("herramientas-teclado", "herramientas", None, [HERRAMIENTA.format("Test de teclado")], []),
+    ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
+    ("desinstalador", "desinstalador", None, [], []),
+]
