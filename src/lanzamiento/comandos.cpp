@@ -42,7 +42,8 @@ Json cs2_condebug() {
 }
 
 tareas::Tarea<Resultado<void>> cs2_condebug_agregar() {
-  co_return co_await aplicar_en_pool(lanzamiento_juego("cs2"), {"-condebug"});
+  std::vector<std::string> opciones{"-condebug"};
+  co_return co_await aplicar_en_pool(lanzamiento_juego("cs2"), std::move(opciones));
 }
 
 bool cs2_abierto() { return competitivo_procesos_abiertos().contains("cs2"); }

@@ -1,5 +1,6 @@
 #include "lanzamiento/lanzamiento.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "competitivo/prefs.hpp"
@@ -80,7 +81,7 @@ std::optional<BloqueApp> lanzamiento_vdf_leer(const std::vector<std::string>& li
         bool coincide = true;
         for (std::size_t k = 0; k < HONDO && coincide; ++k)
           coincide = pila[k] && plataforma::ascii_iguales(*pila[k], camino[k]);
-        if (coincide) hallado = BloqueApp{.llave = i, .sangria = std::string(vdf_sangria(lineas[i]))};
+        if (coincide) hallado = BloqueApp{.llave = i, .sangria = std::string(vdf_sangria(lineas[i])), .linea = {}, .valor = {}};
       }
       continue;
     }
@@ -148,6 +149,27 @@ std::string_view sin_final_blanco(std::string_view t) {
 
 }  // namespace
 
+std::optional<std::vector<std::string>> lanzamiento_lineas_agregar(std::vector<std::string> lineas, const BloqueApp& bloque,
+                                                                   const std::vector<std::string>& opciones) {
+  if (!bloque.linea) {
+    const bool cr = lineas[bloque.llave].ends_with('\r');
+    std::string nueva = bloque.sangria + "\t\"LaunchOptions\"\t\t\"" + unidas(opciones) + "\"" + (cr ? "\r" : "");
+    lineas.insert(lineas.begin() + static_cast<std::ptrdiff_t>(bloque.llave + 1), std::move(nueva));
+  } else {
+    std::vector<std::string> faltan;
+    for (const auto& o : opciones)
+      if (!lanzamiento_contiene(bloque.valor, o)) faltan.push_back(o);
+    if (faltan.empty()) return std::nullopt;
+    const std::string_view actual = sin_final_blanco(bloque.valor);
+    const std::string valor = actual.empty() ? unidas(faltan) : std::string(actual) + " " + unidas(faltan);
+    std::string& linea = lineas[*bloque.linea];
+    const bool cr = linea.ends_with('\r');
+    linea = std::string(vdf_sangria(linea)) + "\"LaunchOptions\"\t\t\"" + valor + "\"" + (cr ? "\r" : "");
+  }
+
+  return lineas;
+}
+
 Resultado<void> lanzamiento_escribir(const std::filesystem::path& ruta, const JuegoLanzamiento& juego,
                                      const std::vector<std::string>& opciones) {
   auto texto = plataforma::leer_archivo(ruta);
@@ -156,27 +178,14 @@ Resultado<void> lanzamiento_escribir(const std::filesystem::path& ruta, const Ju
   auto bloque = lanzamiento_vdf_leer(lineas, juego.app);
   if (!bloque) return fallo("Abrí " + std::string(juego.nombre) + " una vez desde Steam y volvé a probar.");
 
-  if (!bloque->linea) {
-    const bool cr = lineas[bloque->llave].ends_with('\r');
-    std::string nueva = bloque->sangria + "\t\"LaunchOptions\"\t\t\"" + unidas(opciones) + "\"" + (cr ? "\r" : "");
-    lineas.insert(lineas.begin() + static_cast<std::ptrdiff_t>(bloque->llave + 1), std::move(nueva));
-  } else {
-    std::vector<std::string> faltan;
-    for (const auto& o : opciones)
-      if (!lanzamiento_contiene(bloque->valor, o)) faltan.push_back(o);
-    if (faltan.empty()) return {};
-    const std::string_view actual = sin_final_blanco(bloque->valor);
-    const std::string valor = actual.empty() ? unidas(faltan) : std::string(actual) + " " + unidas(faltan);
-    std::string& linea = lineas[*bloque->linea];
-    const bool cr = linea.ends_with('\r');
-    linea = std::string(vdf_sangria(linea)) + "\"LaunchOptions\"\t\t\"" + valor + "\"" + (cr ? "\r" : "");
-  }
+  auto nuevas = lanzamiento_lineas_agregar(std::move(lineas), *bloque, opciones);
+  if (!nuevas) return {};
 
   // The copy is best effort: Steam's own file is what matters.
   auto copia = ruta;
   copia += ".ombrevale";
   (void)plataforma::escribir_atomico(copia, *texto);
-  if (!plataforma::escribir_atomico(ruta, lanzamiento_unir(lineas))) return fallo("No pudimos guardar la configuración de Steam.");
+  if (!plataforma::escribir_atomico(ruta, lanzamiento_unir(*nuevas))) return fallo("No pudimos guardar la configuración de Steam.");
   return {};
 }
 

@@ -4,6 +4,7 @@
 // sequence that closes Steam around the write and opens it again.
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -55,6 +56,11 @@ bool lanzamiento_contiene(std::string_view opciones, std::string_view opcion);
 std::optional<std::vector<std::string>> lanzamiento_leer(const JuegoLanzamiento& juego);
 std::optional<std::vector<std::string>> lanzamiento_leer_en(const std::filesystem::path& ruta,
                                                             const JuegoLanzamiento& juego);
+// The lines with every option standing in the block's launch options (a
+// new LaunchOptions line after the block's brace, or the missing options
+// appended to the value); nothing when all of them already stand there.
+std::optional<std::vector<std::string>> lanzamiento_lineas_agregar(std::vector<std::string> lineas, const BloqueApp& bloque,
+                                                                   const std::vector<std::string>& opciones);
 // Makes every option stand in the game's launch options.
 [[nodiscard]] Resultado<void> lanzamiento_escribir(const std::filesystem::path& ruta, const JuegoLanzamiento& juego,
                                                    const std::vector<std::string>& opciones);
