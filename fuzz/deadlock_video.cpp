@@ -1,16 +1,20 @@
 // Deadlock's settings lines (video.txt, machine_convars.vcfg): the lookup
-// answers what an independent reading answers; setting a key makes the
-// independent reading find exactly that value, changes or adds only that one
-// line (every other line comes back byte for byte, the only change in line
-// endings being the text's own one after every line); removing a key takes
-// out only its first line.
+// answers what an independent reading answers, and setting or removing a key
+// gives byte for byte the text that the independent model of the edit
+// builds: the first matching line replaced (its own indentation, the key as
+// given, two tabs, the quoted value) or removed, or a new line put before
+// the run of closing braces that ends the text; every line joined with the
+// text's own line ending and one more after the last. The key then reads
+// back as the value set.
 //
 // Input: key, NUL, value, NUL, the settings text. Quotes, backslashes, CR
 // and LF are dropped from the key and the value (a setting the program
 // writes never holds them).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comun/exigir.hpp"
 #include "comun/kv_independiente.hpp"
@@ -25,13 +29,36 @@ std::string limpio(std::string_view s) {
   return r;
 }
 
-// Lines compared without a CR at their end: a text's last line with no LF
-// after it gains the text's line ending, and a CR that ended it then reads
-// as part of that ending.
-std::vector<std::string> sin_cr(std::vector<std::string> v) {
-  for (auto& l : v)
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-  return v;
+std::string linea(const std::string& sangria, const std::string& clave, const std::string& valor) {
+  return sangria + "\"" + clave + "\"\t\t\"" + valor + "\"";
+}
+
+// The independent model of the edit.
+std::string modelo(std::string_view texto, const std::string& clave, const std::optional<std::string>& valor) {
+  using namespace lumo::fuzz;
+  const std::string fin = texto.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  auto lineas = kv_lineas(texto);
+  const auto donde = kv_linea_de(lineas, clave);
+  if (donde && valor) {
+    lineas[*donde] = linea(kv_sangria(lineas[*donde]), clave, *valor);
+  } else if (donde) {
+    lineas.erase(lineas.begin() + static_cast<std::ptrdiff_t>(*donde));
+  } else if (valor) {
+    std::optional<std::size_t> ultima;
+    for (std::size_t i = 0; i < lineas.size(); ++i)
+      if (kv_recortar(lineas[i]) == "}") ultima = i;
+    std::size_t en = lineas.size();
+    if (ultima) {
+      en = *ultima;
+      while (en > 0 && kv_recortar(lineas[en - 1]) == "}") --en;
+    }
+    std::string sangria = en > 0 ? kv_sangria(lineas[en - 1]) : std::string();
+    if (sangria.empty()) sangria = "\t";
+    lineas.insert(lineas.begin() + static_cast<std::ptrdiff_t>(en), linea(sangria, clave, *valor));
+  }
+  std::string r;
+  for (std::size_t i = 0; i < lineas.size(); ++i) r += (i > 0 ? fin : "") + lineas[i];
+  return r + fin;
 }
 
 }  // namespace
@@ -49,33 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
   LUMO_EXIGIR(deadlock_clave_buscar(texto, clave) == fuzz::kv_buscar(texto, clave), "la búsqueda lee lo mismo");
 
-  const auto antes = sin_cr(fuzz::kv_lineas(texto));
-  const auto donde = fuzz::kv_linea_de(fuzz::kv_lineas(texto), clave);
-  const std::string fin = texto.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-
   const std::string puesto = deadlock_linea_poner(texto, clave, valor);
-  LUMO_EXIGIR(puesto.ends_with(fin), "termina con el fin de línea del texto");
-  LUMO_EXIGIR(fuzz::kv_buscar(puesto, clave) == valor, "la clave queda con el valor puesto");
-  const auto despues = sin_cr(fuzz::kv_lineas(puesto));
-  if (donde) {
-    LUMO_EXIGIR(despues.size() == antes.size(), "reemplazar no agrega líneas");
-    for (std::size_t i = 0; i < antes.size(); ++i)
-      if (i != *donde) LUMO_EXIGIR(despues[i] == antes[i], "reemplazar deja las otras líneas");
-  } else {
-    LUMO_EXIGIR(despues.size() == antes.size() + 1, "una clave nueva agrega una línea");
-    std::size_t nueva = 0;
-    while (nueva < antes.size() && despues[nueva] == antes[nueva]) ++nueva;
-    for (std::size_t i = nueva; i < antes.size(); ++i)
-      LUMO_EXIGIR(despues[i + 1] == antes[i], "agregar deja las otras líneas");
-  }
-  // Mixed endings all become the text's own: joined with it, every line.
-  std::string esperado;
-  for (const auto& l : fuzz::kv_lineas(puesto)) esperado += l + fin;
-  LUMO_EXIGIR(esperado == puesto, "cada línea termina con el fin de línea del texto");
+  LUMO_EXIGIR(puesto == modelo(texto, clave, valor), "poner escribe lo que arma el modelo");
+  LUMO_EXIGIR(deadlock_clave_buscar(puesto, clave) == valor, "la clave queda con el valor puesto");
 
   const std::string quitado = deadlock_linea_poner(texto, clave, std::nullopt);
-  auto sin = antes;
-  if (donde) sin.erase(sin.begin() + static_cast<std::ptrdiff_t>(*donde));
-  LUMO_EXIGIR(sin_cr(fuzz::kv_lineas(quitado)) == sin, "quitar saca solo la primera línea de la clave");
+  LUMO_EXIGIR(quitado == modelo(texto, clave, std::nullopt), "quitar escribe lo que arma el modelo");
   return 0;
 }

@@ -119,6 +119,16 @@ inline bool kv_iguales(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The leading white space of a line.
+inline std::string kv_sangria(std::string_view t) {
+  std::size_t fin = 0;
+  for (const auto& u : kv_unidades(t)) {
+    if (!kv_blanco(u.cp)) break;
+    fin = u.desde + u.largo;
+  }
+  return std::string(t.substr(0, fin));
+}
+
 // The index of the first line holding exactly two tokens whose first is the key.
 inline std::optional<std::size_t> kv_linea_de(const std::vector<std::string>& lineas, std::string_view clave) {
   for (std::size_t i = 0; i < lineas.size(); ++i) {
