@@ -59,5 +59,17 @@ TEST_F(LanzamientoSimulado, OpcionesYCondebugSegunElArchivo) {
   EXPECT_EQ(lanzamiento_opciones("Deadlock"), nullptr);
 }
 
+TEST_F(LanzamientoSimulado, Cs2CondebugFalsoYVerdadero) {
+  con_cuenta(8);
+  auto ruta = *lanzamiento_ruta();
+  escribir(ruta, "\"UserLocalConfigStore\"\n{\n\"Software\"\n{\n\"Valve\"\n{\n\"Steam\"\n{\n\"apps\"\n{\n"
+                 "\"730\"\n{\n\"LaunchOptions\"\t\t\"-novid -condebugx\"\n}\n}\n}\n}\n}\n}\n");
+  EXPECT_EQ(cs2_condebug(), false);
+  EXPECT_EQ(lanzamiento_opciones("cs2"), Json::array());
+  ASSERT_TRUE(lanzamiento_escribir(ruta, *lanzamiento_juego("cs2"), {"-condebug"}));
+  EXPECT_EQ(cs2_condebug(), true);
+  EXPECT_NE(leer(ruta).find("\"-novid -condebugx -condebug\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lumo
