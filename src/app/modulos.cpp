@@ -5,6 +5,9 @@
 #include "ajustes/modulo.hpp"
 #include "app/app.hpp"
 #include "conexion/modulo.hpp"
+#include "deadlock/modulo.hpp"
+#include "horas/modulo.hpp"
+#include "lanzamiento/modulo.hpp"
 #include "limpieza/modulo.hpp"
 #include "ram/modulo.hpp"
 #include "apps/modulo.hpp"
@@ -36,6 +39,7 @@ ListaModulos app_modulos() {
       &reparar_modulo(),
       &restauracion_modulo(),
       &competitivo_modulo(),
+      &lanzamiento_modulo(), &deadlock_modulo(), &horas_modulo(),
   };
   return lista;
 }
