@@ -1,0 +1,13 @@
+// The simulated Windows' state for readers that ask many times a second (the
+// overlay's keys and cursor, the live metrics): the parsed file is kept and
+// read again only when its modification time or size changed.
+#pragma once
+#include "plataforma/resultado.hpp"
+
+namespace lumo::plataforma::linux_ {
+
+// A copy of the state (the default machine when the file is missing); null
+// when it cannot be read or does not parse.
+Json estado_cacheado();
+
+}  // namespace lumo::plataforma::linux_
