@@ -174,7 +174,10 @@ void BucleSuperposicion::vuelta() {
   if (auto vk = superposicion_tecla_vk(cfg.tecla)) {
     const bool abajo = e_.tecla_abajo(*vk);
     if (juego_ && abajo && !tecla_abajo_) {
-      superposicion_oculta().fetch_xor(true);
+      // An atomic flip: the flag is also cleared by the pass.
+      bool v = superposicion_oculta().load();
+      while (!superposicion_oculta().compare_exchange_weak(v, !v)) {
+      }
       ultimo_pesado_ = ahora - 1s;
     }
     tecla_abajo_ = abajo;

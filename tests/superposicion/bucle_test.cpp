@@ -206,7 +206,7 @@ TEST_F(Bucle, GamesWithoutAnEntryGetTheDefaultOne) {
   for (const auto& c : casos) {
     host.olvidar();
     juego_al_frente(++pid, c.ruta);
-    turnos(8);
+    segundos(1);  // the next payload, at most 900 ms after the previous one
     auto e = eventos("superposicion");
     ASSERT_FALSE(e.empty()) << c.ruta;
     const Json& j = e.back()["juego"];
@@ -373,7 +373,9 @@ TEST_F(Bucle, ServerMembers) {
     mirar("servidor", c.servidor);
     mirar("ping", c.ping);
     mirar("jitter", c.jitter);
-    if (c.estadisticas) EXPECT_EQ(d["perdida"], c.estadisticas->perdida);
+    if (c.estadisticas) {
+      EXPECT_EQ(d["perdida"], c.estadisticas->perdida);
+    }
   }
 }
 

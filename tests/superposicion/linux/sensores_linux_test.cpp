@@ -178,8 +178,11 @@ TEST_F(Sensores, ThisMachinesThermalZonesReadAsTenthsOfAKelvin) {
   for (const auto& e : std::filesystem::directory_iterator("/sys/class/thermal", ec))
     n += e.path().filename().string().starts_with("thermal_zone");
   EXPECT_EQ(items->size(), n);
-  for (const auto& i : *items)
-    if (i.estado == 0) EXPECT_GT(i.valor, 2000.0) << i.instancia;  // above -73 °C: a kelvin scale
+  for (const auto& i : *items) {
+    if (i.estado == 0) {
+      EXPECT_GT(i.valor, 2000.0) << i.instancia;  // above -73 °C: a kelvin scale
+    }
+  }
 }
 
 TEST_F(Sensores, UnknownCountersCannotBeAdded) {
