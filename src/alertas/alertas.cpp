@@ -5,6 +5,7 @@
 #include "config/estado.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/hilos.hpp"
+#include "plataforma/parada.hpp"
 #include "plataforma/tiempo.hpp"
 #include "superposicion/medir.hpp"
 
@@ -186,14 +187,23 @@ void alertas_hilo(const plataforma::Dormir& dormir, const FuentesAlertas& f) {
   }
 }
 
+static plataforma::Parada& parada() {
+  static plataforma::Parada* p = new plataforma::Parada;  // the thread may outlive static destruction
+  return *p;
+}
+
 void alertas_arrancar(plataforma::Host& app, plataforma::Dormir dormir) {
   if (!dormir) dormir = plataforma::dormir_real();
-  plataforma::hilo_lanzar("alertas", [&app, dormir = std::move(dormir)] {
+  plataforma::hilo_lanzar("alertas", [&app, dormir = parada().dormir(std::move(dormir))] {
     FuentesAlertas f;
     f.medir = superposicion_medir;
-    f.avisar = [&app](const AlertaTemperatura& a) { alertas_notificar(app, a.clave, a.titulo, a.texto); };
+    f.avisar = [&app](const AlertaTemperatura& a) {
+      parada().pasada([&] { alertas_notificar(app, a.clave, a.titulo, a.texto); });
+    };
     alertas_hilo(dormir, f);
   });
 }
+
+void alertas_detener() { parada().detener(); }
 
 }  // namespace lumo

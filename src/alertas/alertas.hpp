@@ -89,5 +89,7 @@ struct FuentesAlertas {
 };
 void alertas_hilo(const plataforma::Dormir& dormir, const FuentesAlertas& fuentes);
 void alertas_arrancar(plataforma::Host& app, plataforma::Dormir dormir = {});
+// At exit, before the host goes: no notice of the thread reaches it after this.
+void alertas_detener();
 
 }  // namespace lumo

@@ -11,7 +11,10 @@ void avisar(plataforma::Host& app, std::string_view clave, const std::string& ti
   alertas_notificar(app, clave, titulo, cuerpo);
 }
 
-const Modulo MODULO{.nombre = "alertas", .avisar = avisar, .arrancar = [](plataforma::Host& app) { alertas_arrancar(app); }};
+const Modulo MODULO{.nombre = "alertas",
+                    .avisar = avisar,
+                    .arrancar = [](plataforma::Host& app) { alertas_arrancar(app); },
+                    .al_salir = alertas_detener};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "competitivo/sesion.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/pantallas.hpp"
+#include "plataforma/parada.hpp"
 #include "plataforma/procesos.hpp"
 #include "superposicion/medir.hpp"
 
@@ -313,13 +314,22 @@ void BucleSuperposicion::pasada(Instante ahora, const ConfigSuperposicion& cfg) 
   mostrada_ = true;
 }
 
+namespace {
+plataforma::Parada& parada() {
+  static plataforma::Parada* p = new plataforma::Parada;  // the thread may outlive static destruction
+  return *p;
+}
+}  // namespace
+
 void superposicion_arrancar(plataforma::Host& app, plataforma::Dormir dormir) {
   superposicion_cargar();
   if (!dormir) dormir = plataforma::dormir_real();
-  plataforma::hilo_lanzar("superposicion", [&app, dormir = std::move(dormir)] {
+  plataforma::hilo_lanzar("superposicion", [&app, dormir = parada().dormir(std::move(dormir))] {
     BucleSuperposicion bucle(app, superposicion_entorno());
-    plataforma::periodico_correr({TURNO, TURNO}, dormir, [&bucle] { bucle.vuelta(); });
+    plataforma::periodico_correr({TURNO, TURNO}, dormir, [&bucle] { parada().pasada([&bucle] { bucle.vuelta(); }); });
   });
 }
+
+void superposicion_detener() { parada().detener(); }
 
 }  // namespace lumo

@@ -109,5 +109,7 @@ class BucleSuperposicion {
 
 // Start-up: loads the settings and starts the loop's thread.
 void superposicion_arrancar(plataforma::Host& app, plataforma::Dormir dormir = {});
+// At exit, before the host goes: the loop ends after its current turn.
+void superposicion_detener();
 
 }  // namespace lumo

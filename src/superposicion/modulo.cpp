@@ -27,6 +27,7 @@ void arrancar(plataforma::Host& app) {
 }
 
 void al_salir() {
+  superposicion_detener();
   const PiezasSuperposicion piezas = superposicion_piezas();
   if (piezas.soltar) piezas.soltar();
   if (piezas.servidor_detener) piezas.servidor_detener();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 #include <set>
 
 #include "comun/host_grabador.hpp"
+#include "plataforma/parada.hpp"
 #include "superposicion/bucle.hpp"
 
 namespace lumo {
@@ -471,6 +473,28 @@ TEST_F(Bucle, LosingTheGameWhileTabIsDownSendsTabUp) {
   segundos(1);
   EXPECT_EQ(eventos("superposicion-tab"), (std::vector<Json>{true, false}));
   EXPECT_EQ(cuenta("ocultar superposicion"), 1);
+}
+
+TEST(Parada, TheStopWaitsForThePassInProgressAndNoneRunsAfterIt) {
+  plataforma::Parada p;
+  auto dormir = p.dormir([](std::chrono::milliseconds) { return true; });
+  EXPECT_TRUE(dormir(50ms));
+  std::atomic<bool> dentro{false}, termino{false};
+  std::thread hilo([&] {
+    p.pasada([&] {
+      dentro = true;
+      std::this_thread::sleep_for(100ms);
+      termino = true;
+    });
+  });
+  while (!dentro) std::this_thread::yield();
+  p.detener();
+  EXPECT_TRUE(termino);  // detener returned only after the pass ended
+  hilo.join();
+  bool corrio = false;
+  p.pasada([&] { corrio = true; });
+  EXPECT_FALSE(corrio);
+  EXPECT_FALSE(dormir(50ms));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     std::cerr << aplicacion.error() << "\n";
     return 101;
   }
-  auto codigo = (*aplicacion)->ejecutar({});
+  // As the program's exit handling does: the loop stops before the host goes.
+  auto codigo = (*aplicacion)->ejecutar([](Host&, EventoEjecucion e) {
+    if (e == EventoEjecucion::salida) superposicion_detener();
+  });
   return codigo ? *codigo : 101;
 }
