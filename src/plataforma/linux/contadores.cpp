@@ -21,10 +21,10 @@ constexpr std::string_view RUTA_GPU = "\\GPU Engine(*)\\Utilization Percentage";
 enum class Clase { zonas, gpu };
 
 Json contadores_simulados() {
-  const Json estado = linux_::estado_cacheado();
-  if (!estado.is_object()) return Json::object();
-  auto it = estado.find("contadores");
-  return it != estado.end() && it->is_object() ? *it : Json::object();
+  const auto estado = linux_::estado_cacheado();
+  if (!estado->is_object()) return Json::object();
+  auto it = estado->find("contadores");
+  return it != estado->end() && it->is_object() ? *it : Json::object();
 }
 
 std::filesystem::path carpeta_zonas() {

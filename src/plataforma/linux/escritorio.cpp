@@ -11,10 +11,15 @@
 namespace lumo::plataforma {
 namespace {
 
-Json escritorio(const Json& estado) {
-  if (!estado.is_object()) return Json::object();
+const Json& vacio() {
+  static const Json v = Json::object();
+  return v;
+}
+
+const Json& escritorio(const Json& estado) {
+  if (!estado.is_object()) return vacio();
   auto it = estado.find("escritorio");
-  return it != estado.end() && it->is_object() ? *it : Json::object();
+  return it != estado.end() && it->is_object() ? *it : vacio();
 }
 
 std::optional<int> entero(const Json& v) {
@@ -27,13 +32,14 @@ std::optional<int> entero(const Json& v) {
 }  // namespace
 
 std::optional<VentanaPrimerPlano> ventana_primer_plano() {
-  const Json estado = linux_::estado_cacheado();
+  const auto compartido = linux_::estado_cacheado();
+  const Json& estado = *compartido;
   if (!estado.is_object()) return std::nullopt;
   std::uint32_t pid = 0;
   if (auto it = estado.find("primerPlano"); it != estado.end() && it->is_number_unsigned() &&
                                             it->get<std::uint64_t>() <= 0xFFFFFFFFULL)
     pid = static_cast<std::uint32_t>(it->get<std::uint64_t>());
-  const Json e = escritorio(estado);
+  const Json& e = escritorio(estado);
   std::uint64_t ventana = pid;
   if (auto it = e.find("ventana"); it != e.end() && it->is_number_unsigned()) ventana = it->get<std::uint64_t>();
   if (ventana == 0) return std::nullopt;
@@ -41,7 +47,8 @@ std::optional<VentanaPrimerPlano> ventana_primer_plano() {
 }
 
 bool tecla_abajo(int vk) {
-  const Json e = escritorio(linux_::estado_cacheado());
+  const auto estado = linux_::estado_cacheado();
+  const Json& e = escritorio(*estado);
   auto it = e.find("teclas");
   if (it == e.end() || !it->is_array()) return false;
   for (const auto& t : *it)
@@ -50,7 +57,8 @@ bool tecla_abajo(int vk) {
 }
 
 std::optional<Punto> cursor_posicion() {
-  const Json e = escritorio(linux_::estado_cacheado());
+  const auto estado = linux_::estado_cacheado();
+  const Json& e = escritorio(*estado);
   auto it = e.find("cursor");
   if (it == e.end() || !it->is_array() || it->size() != 2) return std::nullopt;
   auto x = entero((*it)[0]), y = entero((*it)[1]);
@@ -60,7 +68,8 @@ std::optional<Punto> cursor_posicion() {
 
 std::optional<Monitor> monitor_de_ventana(std::uint64_t ventana) {
   if (ventana == 0) return std::nullopt;
-  const Json e = escritorio(linux_::estado_cacheado());
+  const auto estado = linux_::estado_cacheado();
+  const Json& e = escritorio(*estado);
   auto it = e.find("monitores");
   if (it == e.end() || !it->is_array() || it->empty()) return std::nullopt;
   const Json* elegido = &(*it)[0];
@@ -85,7 +94,8 @@ std::optional<Monitor> monitor_de_ventana(std::uint64_t ventana) {
 
 std::optional<std::string> proceso_ruta(std::uint32_t pid) {
   if (pid == 0) return std::nullopt;
-  const Json e = escritorio(linux_::estado_cacheado());
+  const auto estado = linux_::estado_cacheado();
+  const Json& e = escritorio(*estado);
   if (auto r = e.find("rutas"); r != e.end() && r->is_object()) {
     if (auto p = r->find(std::to_string(pid)); p != r->end()) {
       if (p->is_string()) return p->get<std::string>();

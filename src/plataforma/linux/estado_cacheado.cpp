@@ -17,7 +17,7 @@ struct Cache {
   off_t tamano = -1;
   ino_t nodo = 0;
   bool existia = false;
-  Json valor;
+  std::shared_ptr<const Json> valor;
 };
 
 Cache& cache() {
@@ -27,9 +27,9 @@ Cache& cache() {
 
 }  // namespace
 
-Json estado_cacheado() {
+std::shared_ptr<const Json> estado_cacheado() {
   auto ruta = simulado::ruta_estado();
-  if (!ruta) return nullptr;
+  if (!ruta) return std::make_shared<const Json>(nullptr);
   const std::string texto = ruta->string();
   struct stat st {};
   const bool existe = ::stat(texto.c_str(), &st) == 0;
@@ -46,7 +46,7 @@ Json estado_cacheado() {
   c.tamano = existe ? st.st_size : -1;
   c.nodo = existe ? st.st_ino : 0;
   c.mtime = existe ? st.st_mtim : timespec{};
-  c.valor = estado ? std::move(*estado) : Json(nullptr);
+  c.valor = std::make_shared<const Json>(estado ? std::move(*estado) : Json(nullptr));
   return c.valor;
 }
 

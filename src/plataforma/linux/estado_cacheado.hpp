@@ -2,12 +2,15 @@
 // overlay's keys and cursor, the live metrics): the parsed file is kept and
 // read again only when its modification time or size changed.
 #pragma once
+#include <memory>
+
 #include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma::linux_ {
 
-// A copy of the state (the default machine when the file is missing); null
-// when it cannot be read or does not parse.
-Json estado_cacheado();
+// The state (the default machine when the file is missing), shared and
+// never changed in place; a null value when it cannot be read or does not
+// parse.
+std::shared_ptr<const Json> estado_cacheado();
 
 }  // namespace lumo::plataforma::linux_

@@ -14,10 +14,10 @@ namespace lumo::plataforma {
 namespace {
 
 Json sensores() {
-  const Json estado = linux_::estado_cacheado();
-  if (!estado.is_object()) return Json::object();
-  auto it = estado.find("sensores");
-  return it != estado.end() && it->is_object() ? *it : Json::object();
+  const auto estado = linux_::estado_cacheado();
+  if (!estado->is_object()) return Json::object();
+  auto it = estado->find("sensores");
+  return it != estado->end() && it->is_object() ? *it : Json::object();
 }
 
 Json sub(const Json& o, const char* clave) {
