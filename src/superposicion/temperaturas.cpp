@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "temperatura/temperatura.hpp"
+
 namespace lumo {
 namespace {
 
@@ -74,10 +76,7 @@ void detectar(EstadoSensores& e) {
 
 }  // namespace
 
-std::atomic<bool>& sensores_redetectar() {
-  static std::atomic<bool> bandera{false};
-  return bandera;
-}
+std::atomic<bool>& sensores_redetectar() { return driver_temperatura_instalado(); }
 
 double desplazamiento_tctl(std::string_view marca) {
   static constexpr std::pair<std::string_view, double> TABLA[] = {

@@ -40,8 +40,8 @@ struct EstadoSensores {
   std::optional<plataforma::ConsultaContador> zonas;
 };
 
-// Raised by the driver installation once it finished; the next reading
-// detects the processor sensor again.
+// Raised by the driver installation once it finished (the installer's own
+// flag); the next reading detects the processor sensor again.
 std::atomic<bool>& sensores_redetectar();
 
 // The Tctl offset of the AMD processors that report it raised.
