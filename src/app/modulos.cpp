@@ -3,6 +3,7 @@
 // Listed by hand: a registration that put itself in a list from a static
 // initialiser would be dropped by the linker with its unreferenced object.
 #include "ajustes/modulo.hpp"
+#include "alertas/modulo.hpp"
 #include "app/app.hpp"
 #include "conexion/modulo.hpp"
 #include "deadlock/modulo.hpp"
@@ -23,6 +24,7 @@
 #include "servicios/modulo.hpp"
 #include "servidor/modulo.hpp"
 #include "sistema/modulo.hpp"
+#include "superposicion/modulo.hpp"
 #include "temperatura/modulo.hpp"
 
 namespace lumo {
@@ -40,6 +42,8 @@ ListaModulos app_modulos() {
       &restauracion_modulo(),
       &competitivo_modulo(),
       &lanzamiento_modulo(), &deadlock_modulo(), &horas_modulo(),
+      &alertas_modulo(),
+      &superposicion_modulo(),
   };
   return lista;
 }

@@ -176,6 +176,12 @@ bool competitivo_sesion_jugando(std::uint64_t inicio) {
   return sesion() && sesion()->inicio == inicio && sesion()->estado == "jugando";
 }
 
+std::optional<std::string> competitivo_juego_actual() {
+  std::lock_guard l(cerrojo_sesion());
+  if (sesion() && sesion()->estado == "jugando") return sesion()->proceso;
+  return std::nullopt;
+}
+
 Resultado<std::filesystem::path> competitivo_previo_ruta() { return estado_ruta(COMPETITIVO_ARCHIVO); }
 
 bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload,

@@ -28,6 +28,10 @@ std::optional<SesionCompetitiva> competitivo_sesion_copia();
 // The session test of the sampler and the throttling: a session exists, it
 // is the one started at `inicio`, and its game runs ("jugando").
 bool competitivo_sesion_jugando(std::uint64_t inicio);
+// The process name (lower case) of the session's game while it is played
+// ("jugando"); nothing otherwise. The overlay compares it with the process
+// in front.
+std::optional<std::string> competitivo_juego_actual();
 
 // The start, manual (the command) or automatic (`automatico` true: nothing is
 // launched and no "esperando" event is sent). Answers {avisos}.

@@ -28,6 +28,11 @@ struct DefinicionVentana {
   bool superpuesta = false;
 };
 
+// A rectangle of the desktop in physical pixels.
+struct Rectangulo {
+  int x = 0, y = 0, ancho = 0, alto = 0;
+};
+
 struct ItemMenu {
   std::string id;        // empty for a separator
   std::string etiqueta;
@@ -68,6 +73,15 @@ class Host {
   virtual Resultado<bool> ventana_minimizada(const std::string& etiqueta) = 0;
   virtual Resultado<bool> ventana_enfocada(const std::string& etiqueta) = 0;
   virtual Resultado<void> crear_ventana(const DefinicionVentana& def) = 0;
+  // Overlay windows: moves the window over `r`, puts it on top of every
+  // other window and shows it without taking the focus (SetWindowPos with
+  // HWND_TOPMOST, SWP_SHOWWINDOW | SWP_NOACTIVATE). Hosts that cannot place
+  // windows answer a failure.
+  virtual Resultado<void> ventana_ubicar(const std::string& etiqueta, const Rectangulo& r) {
+    (void)etiqueta;
+    (void)r;
+    return fallo("Esta ventana no se puede ubicar.");
+  }
 
   // Events to the pages: to one window by label.
   virtual void emitir(const std::string& etiqueta, const std::string& evento, const Json& payload) = 0;

@@ -104,6 +104,9 @@ TEST(Arranque, ConLasRutinasDelProgramaMinimizada) {
   EXPECT_EQ(llamadas.front(), "bandeja principal");
   EXPECT_EQ(std::count(llamadas.begin(), llamadas.end(), "mostrar main"), 0);
   EXPECT_NE(leer_registro().find("[INFO]"), std::string::npos);
+  // As the exit event does: the threads that use the host stop before it goes.
+  for (const Modulo* m : app_modulos())
+    if (m->al_salir) m->al_salir();
   registro_detener();
 }
 

@@ -50,6 +50,7 @@ struct Ventana {
   WebKitWebView* vista = nullptr;
   bool minimizada = false;
   bool enfocada = false;
+  bool superpuesta = false;
 };
 
 class HostGtk;
@@ -106,6 +107,19 @@ class HostGtk final : public Host, public Aplicacion {
   Resultado<void> ventana_ocultar(const std::string& etiqueta) override {
     return con_ventana(etiqueta, [](Ventana& v) -> Resultado<void> {
       gtk_widget_hide(v.ventana);
+      return {};
+    });
+  }
+  Resultado<void> ventana_ubicar(const std::string& etiqueta, const Rectangulo& r) override {
+    return con_ventana(etiqueta, [&r](Ventana& v) -> Resultado<void> {
+      if (!v.superpuesta) return fallo("Solo la superposición se ubica sobre un monitor.");
+      if (r.ancho <= 0 || r.alto <= 0) return fallo("El monitor no tiene tamaño.");
+      GtkWindow* w = GTK_WINDOW(v.ventana);
+      gtk_window_move(w, r.x, r.y);
+      gtk_window_resize(w, r.ancho, r.alto);
+      gtk_window_set_keep_above(w, TRUE);
+      // accept-focus and focus-on-map are off: showing does not activate it.
+      if (!gtk_widget_get_visible(v.ventana)) gtk_widget_show_all(v.ventana);
       return {};
     });
   }
@@ -374,6 +388,7 @@ class HostGtk final : public Host, public Aplicacion {
       g.min_height = def.alto_minimo;
       gtk_window_set_geometry_hints(GTK_WINDOW(w), nullptr, &g, GDK_HINT_MIN_SIZE);
     }
+    v->superpuesta = def.superpuesta;
     if (def.superpuesta) {
       if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) gtk_widget_set_visual(w, rgba);
       gtk_widget_set_app_paintable(w, TRUE);

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <thread>
 
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/host.hpp"
@@ -156,6 +157,15 @@ class HostWin final : public Host, public Aplicacion {
   Resultado<void> ventana_ocultar(const std::string& etiqueta) override {
     return con_ventana(etiqueta, [](Ventana& v) -> Resultado<void> {
       ShowWindow(v.hwnd, SW_HIDE);
+      return {};
+    });
+  }
+  Resultado<void> ventana_ubicar(const std::string& etiqueta, const Rectangulo& r) override {
+    return con_ventana(etiqueta, [&r](Ventana& v) -> Resultado<void> {
+      if (!v.def.superpuesta) return fallo("Solo la superposición se ubica sobre un monitor.");
+      if (r.ancho <= 0 || r.alto <= 0) return fallo("El monitor no tiene tamaño.");
+      if (!SetWindowPos(v.hwnd, HWND_TOPMOST, r.x, r.y, r.ancho, r.alto, SWP_SHOWWINDOW | SWP_NOACTIVATE))
+        return fallo("No se pudo ubicar la superposición: " + descripcion_error(static_cast<int>(GetLastError())));
       return {};
     });
   }

@@ -1,0 +1,16 @@
+// The simulated Windows' state for readers that ask many times a second (the
+// overlay's keys and cursor, the live metrics): the parsed file is kept and
+// read again only when its modification time or size changed.
+#pragma once
+#include <memory>
+
+#include "plataforma/resultado.hpp"
+
+namespace lumo::plataforma::linux_ {
+
+// The state (the default machine when the file is missing), shared and
+// never changed in place; a null value when it cannot be read or does not
+// parse.
+std::shared_ptr<const Json> estado_cacheado();
+
+}  // namespace lumo::plataforma::linux_

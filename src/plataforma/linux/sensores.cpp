@@ -1,0 +1,144 @@
+// Sensors on Linux: the real CPUID (unless the simulated Windows gives a
+// processor), and stand-ins on the simulated state for NVML, the PawnIO
+// device with its modules and the named mutex, which Linux does not have.
+#include "plataforma/sensores.hpp"
+
+#include <cpuid.h>
+
+#include <cstring>
+
+#include "plataforma/linux/estado_cacheado.hpp"
+#include "plataforma/texto.hpp"
+
+namespace lumo::plataforma {
+namespace {
+
+Json sensores() {
+  const auto estado = linux_::estado_cacheado();
+  if (!estado->is_object()) return Json::object();
+  auto it = estado->find("sensores");
+  return it != estado->end() && it->is_object() ? *it : Json::object();
+}
+
+Json sub(const Json& o, const char* clave) {
+  auto it = o.find(clave);
+  return it != o.end() && it->is_object() ? *it : Json::object();
+}
+
+int entero(const Json& o, const char* clave, int defecto) {
+  auto it = o.find(clave);
+  return it != o.end() && it->is_number_integer() ? it->get<int>() : defecto;
+}
+
+bool booleano(const Json& o, const char* clave) {
+  auto it = o.find(clave);
+  return it != o.end() && it->is_boolean() && it->get<bool>();
+}
+
+// The stand-in's two modules: what the Linux build carries in place of the
+// compiled driver modules.
+constexpr std::string_view MODULO_AMD = "lumo-pawnio-simulado:amd";
+constexpr std::string_view MODULO_INTEL = "lumo-pawnio-simulado:intel";
+
+class NvmlSimulada final : public Nvml {
+ public:
+  Lectura temperatura() override {
+    const Json n = sub(sensores(), "nvml");
+    if (n.empty()) return {999, 0};  // NVML_ERROR_UNKNOWN: the library went away
+    return {entero(n, "codigo", 0), static_cast<unsigned>(entero(n, "temperatura", 0))};
+  }
+};
+
+class PawnioSimulado final : public Pawnio {
+ public:
+  bool cargar(std::string_view modulo) override {
+    if (booleano(sub(sensores(), "pawnio"), "falloCarga")) return false;
+    if (modulo == MODULO_AMD || modulo == MODULO_INTEL) {
+      cargado_ = std::string(modulo);
+      return true;
+    }
+    return false;
+  }
+  std::optional<std::uint64_t> llamar(std::string_view funcion, std::uint64_t arg) override {
+    const char* tabla = nullptr;
+    if (funcion == "ioctl_read_msr" && cargado_ == MODULO_INTEL) tabla = "msr";
+    if (funcion == "ioctl_read_smn" && cargado_ == MODULO_AMD) tabla = "smn";
+    if (!tabla) return std::nullopt;
+    const Json regs = sub(sub(sensores(), "pawnio"), tabla);
+    auto it = regs.find(std::to_string(arg));
+    if (it == regs.end() || !it->is_number_unsigned()) return std::nullopt;
+    return it->get<std::uint64_t>();
+  }
+
+ private:
+  std::string cargado_;
+};
+
+class MutexSimulado final : public MutexGlobal {
+ public:
+  Espera esperar(std::uint32_t) override {
+    return booleano(sub(sensores(), "pawnio"), "mutexOcupado") ? Espera::agotado : Espera::obtenido;
+  }
+  void soltar() override {}
+};
+
+}  // namespace
+
+IdentidadCpu cpu_identidad() {
+  const Json c = sub(sensores(), "cpu");
+  if (!c.empty()) {
+    IdentidadCpu r;
+    if (auto f = c.find("fabricante"); f != c.end() && f->is_string()) r.fabricante = f->get<std::string>();
+    r.familia = static_cast<unsigned>(entero(c, "familia", 0));
+    if (auto m = c.find("marca"); m != c.end() && m->is_string()) r.marca = m->get<std::string>();
+    return r;
+  }
+  IdentidadCpu r;
+  unsigned a = 0, b = 0, cx = 0, d = 0;
+  if (!__get_cpuid(0, &a, &b, &cx, &d)) return r;
+  char fab[13] = {};
+  std::memcpy(fab, &b, 4);
+  std::memcpy(fab + 4, &d, 4);
+  std::memcpy(fab + 8, &cx, 4);
+  r.fabricante = fab;
+  if (__get_cpuid(1, &a, &b, &cx, &d)) {
+    r.familia = (a >> 8) & 0xF;
+    if (r.familia == 15) r.familia += (a >> 20) & 0xFF;
+  }
+  unsigned max_ext = __get_cpuid_max(0x80000000, nullptr);
+  if (max_ext >= 0x80000004) {
+    char marca[48] = {};
+    for (unsigned i = 0; i < 3; ++i) {
+      unsigned regs[4] = {};
+      __get_cpuid(0x80000002 + i, &regs[0], &regs[1], &regs[2], &regs[3]);
+      std::memcpy(marca + i * 16, regs, 16);
+    }
+    std::string texto = utf8_reparar(std::string_view(marca, 48));
+    const auto ini = texto.find_first_not_of(std::string_view(" \0", 2));
+    const auto fin = texto.find_last_not_of(std::string_view(" \0", 2));
+    r.marca = ini == std::string::npos ? std::string() : texto.substr(ini, fin - ini + 1);
+  }
+  return r;
+}
+
+std::unique_ptr<Nvml> nvml_abrir() {
+  const Json n = sub(sensores(), "nvml");
+  if (n.empty()) return nullptr;
+  if (entero(n, "codigoInit", 0) != 0 || entero(n, "codigoDispositivo", 0) != 0) return nullptr;
+  return std::make_unique<NvmlSimulada>();
+}
+
+Resultado<std::string> pawnio_modulo(ModuloPawnio cual) {
+  return std::string(cual == ModuloPawnio::amd ? MODULO_AMD : MODULO_INTEL);
+}
+
+AperturaPawnio pawnio_abrir() {
+  const Json p = sub(sensores(), "pawnio");
+  if (!booleano(p, "instalado")) return {nullptr, false};
+  if (booleano(p, "denegado")) return {nullptr, true};
+  return {std::make_unique<PawnioSimulado>(), false};
+}
+
+std::unique_ptr<MutexGlobal> mutex_global(std::string_view) { return std::make_unique<MutexSimulado>(); }
+
+}  // namespace lumo::plataforma

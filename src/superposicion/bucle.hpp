@@ -1,0 +1,115 @@
+// The overlay loop: one long-lived thread that decides which game is in
+// front, creates, places, shows and hides the transparent window "superposicion",
+// starts and lets go of the overlay's frame reader and the game-server
+// tracking, and pushes the events "superposicion", "superposicion-tab" and
+// "superposicion-mouse" to that window. Every 50 ms it reads only keys and
+// the cursor; the full pass runs at most every 400 ms and the metrics at
+// most every 900 ms.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "competitivo/prefs.hpp"
+#include "plataforma/escritorio.hpp"
+#include "plataforma/host.hpp"
+#include "plataforma/periodico.hpp"
+#include "superposicion/config.hpp"
+#include "superposicion/piezas.hpp"
+
+namespace lumo {
+
+inline constexpr std::string_view ETIQUETA_SUPERPOSICION = "superposicion";
+
+// The show/hide key's virtual-key code for its name: "Home", "End",
+// "Insert", "PageUp", "PageDown", "F1".."F12" but F9 (the frame-rate meter's
+// key); the number may carry a plus sign and leading zeros. Letter case
+// counts.
+std::optional<int> superposicion_tecla_vk(std::string_view nombre);
+
+// The lower-case file stem of an executable path ("C:\\x\\CS2.exe" -> "cs2").
+std::string superposicion_proceso_nombre(std::string_view ruta);
+
+// Whether the entry's `widgets` list holds one of `cuales`.
+bool superposicion_widgets_tiene(const JuegoConfig& juego, std::initializer_list<std::string_view> cuales);
+
+// The first competitive game whose process is exactly `nombre`.
+std::optional<JuegoSuperposicion> superposicion_juego_buscar(const std::vector<JuegoSuperposicion>& juegos,
+                                                             std::string_view nombre);
+
+// The display name of a well-known game, by its process name.
+std::optional<std::string_view> superposicion_juego_conocido(std::string_view nombre);
+
+// The entry given to a game that has none in the settings.
+JuegoConfig superposicion_juego_datos(std::string_view proceso, std::string_view nombre);
+
+// Set and cleared by the show/hide key; cleared whenever no game is in front.
+std::atomic<bool>& superposicion_oculta();
+
+// The overlay window's definition: transparent, frameless, click-through,
+// on top, no focus, no taskbar entry; created hidden.
+plataforma::DefinicionVentana superposicion_ventana_definicion();
+
+// What the loop reads of the machine and of the other features.
+struct EntornoBucle {
+  std::function<std::chrono::steady_clock::time_point()> ahora = std::chrono::steady_clock::now;
+  std::function<bool(int vk)> tecla_abajo = plataforma::tecla_abajo;
+  std::function<std::optional<plataforma::Punto>()> cursor = plataforma::cursor_posicion;
+  std::function<std::optional<plataforma::VentanaPrimerPlano>()> primer_plano = plataforma::ventana_primer_plano;
+  std::function<std::optional<std::string>(std::uint32_t)> proceso_ruta = plataforma::proceso_ruta;
+  std::function<std::optional<plataforma::Monitor>(std::uint64_t)> monitor = plataforma::monitor_de_ventana;
+  // The refresh rate of a display device's current mode.
+  std::function<std::optional<std::uint32_t>(const std::string& dispositivo)> hz;
+  std::function<Json()> medir;
+  std::function<ConfigSuperposicion()> config = superposicion_config;
+  std::function<std::optional<std::string>()> juego_competitivo;
+  std::function<std::vector<JuegoSuperposicion>()> juegos_competitivos;
+  PiezasSuperposicion piezas;
+};
+
+// The machine's and the program's own.
+EntornoBucle superposicion_entorno();
+
+class BucleSuperposicion {
+ public:
+  BucleSuperposicion(plataforma::Host& app, EntornoBucle entorno);
+  // One 50 ms turn, after its sleep.
+  void vuelta();
+
+ private:
+  using Instante = std::chrono::steady_clock::time_point;
+  void pasada(Instante ahora, const ConfigSuperposicion& cfg);
+  bool ventana_crear();
+  std::optional<plataforma::Punto> ventana_ubicar();
+  Json datos_armar();
+  void tab_poner(bool abajo);
+
+  plataforma::Host& app_;
+  EntornoBucle e_;
+  Instante ultimo_pesado_;
+  Instante ultimas_metricas_;
+  std::uint32_t pid_ = 0;
+  std::optional<std::string> ruta_;
+  std::string nombre_;
+  std::uint64_t ventana_juego_ = 0;
+  std::optional<JuegoConfig> juego_;
+  bool mostrada_ = false;
+  std::optional<plataforma::Punto> origen_;
+  bool tecla_abajo_ = false;
+  bool tab_abajo_ = false;
+  std::optional<plataforma::Punto> raton_;
+  std::optional<Instante> limite_servidor_;
+  std::optional<Instante> limite_presentmon_;
+};
+
+// Start-up: loads the settings and starts the loop's thread.
+void superposicion_arrancar(plataforma::Host& app, plataforma::Dormir dormir = {});
+// At exit, before the host goes: the loop ends after its current turn.
+void superposicion_detener();
+
+}  // namespace lumo

@@ -1,0 +1,140 @@
+// The overlay's settings file: members the page keeps in a game entry
+// survive a save in name order, unknown top-level members are dropped, an
+// unreadable file gives the defaults and is never overwritten by them, and a
+// failed save leaves the previous settings in force.
+#include <gtest/gtest.h>
+
+#include "comun/carpeta_datos.hpp"
+#include "superposicion/config.hpp"
+
+namespace lumo {
+namespace {
+
+class Config : public prueba::EnCarpetaDatos {
+ protected:
+  void SetUp() override {
+    EnCarpetaDatos::SetUp();
+    superposicion_config_olvidar();
+  }
+  std::filesystem::path archivo() const { return datos / "superposicion.json"; }
+  static Json por_defecto() { return Json{{"activo", true}, {"tecla", "Home"}, {"juegos", Json::array()}}; }
+  static Json leido() { return Json::parse(superposicion_leer().dump()); }
+};
+
+TEST_F(Config, AntesDeCargarAnswersTheDefaults) { EXPECT_EQ(leido(), por_defecto()); }
+
+TEST_F(Config, GameMembersTheBackendDoesNotKnowComeBackUnchangedInNameOrder) {
+  const Json juego = {{"proceso", "cs2"},       {"activo", true},   {"widgets", {"fps", "ping"}},
+                      {"x", 0.25},              {"y", 0.5},         {"escala", 1.5},
+                      {"opacidad", 0.75},       {"horizontal", true}, {"panelTab", false},
+                      {"sesionX", 10},          {"countersY", -3},  {"zzz", {{"a", nullptr}}},
+                      {"Mayuscula", "primero"}};
+  const Json config = {{"activo", false}, {"tecla", "F10"}, {"juegos", {juego}}, {"sobra", 1}};
+  ASSERT_TRUE(superposicion_guardar(config));
+
+  Json esperado = config;
+  esperado.erase("sobra");
+  EXPECT_EQ(leido(), esperado);
+
+  // The file: fixed order at the top and in each entry, the rest by name.
+  const std::string texto = leer(archivo());
+  EXPECT_TRUE(texto.starts_with("{\n  \"activo\": false,\n  \"tecla\": \"F10\",\n  \"juegos\": [\n    {\n"
+                                "      \"proceso\": \"cs2\",\n      \"activo\": true,\n      \"Mayuscula\""))
+      << texto;
+  EXPECT_EQ(texto.find("sobra"), std::string::npos);
+  const auto pos = [&](const char* k) { return texto.find(std::string("\"") + k + "\""); };
+  EXPECT_LT(pos("countersY"), pos("escala"));
+  EXPECT_LT(pos("escala"), pos("horizontal"));
+  EXPECT_LT(pos("widgets"), pos("x"));
+  EXPECT_LT(pos("y"), pos("zzz"));
+
+  // What start-up loads from that file is the same record.
+  superposicion_config_olvidar();
+  superposicion_cargar();
+  EXPECT_EQ(leido(), esperado);
+}
+
+TEST_F(Config, EmptyGameListIsWrittenAsEmptyBrackets) {
+  ASSERT_TRUE(superposicion_guardar(Json::object()));
+  EXPECT_EQ(leer(archivo()), "{\n  \"activo\": true,\n  \"tecla\": \"Home\",\n  \"juegos\": []\n}");
+}
+
+TEST_F(Config, MissingMembersTakeTheirDefaults) {
+  escribir(archivo(), R"({"juegos": [{"proceso": "Deadlock"}]})");
+  superposicion_cargar();
+  const auto c = superposicion_config();
+  EXPECT_TRUE(c.activo);
+  EXPECT_EQ(c.tecla, "Home");
+  ASSERT_EQ(c.juegos.size(), 1u);
+  EXPECT_EQ(c.juegos[0].proceso, "Deadlock");  // stored as written; matching ignores case
+  EXPECT_FALSE(c.juegos[0].activo);
+}
+
+TEST_F(Config, AnUnknownKeyNameIsStoredAsItIs) {
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "Pausa rara"}}));
+  EXPECT_EQ(leido()["tecla"], "Pausa rara");
+}
+
+// Files the overlay cannot read: all load as the defaults (a single bad
+// entry loses every game, not only that one).
+TEST_F(Config, UnreadableFilesLoadAsTheDefaults) {
+  const char* casos[] = {
+      R"({"juegos": [{"activo": true, "widgets": ["fps"]}]})",  // entry without proceso
+      R"({"juegos": [{"proceso": "cs2"}, {"nombre": "x"}]})",
+      R"({"activo": "si"})",
+      R"({"tecla": 36})",
+      R"({"juegos": {"proceso": "cs2"}})",
+      R"({"juegos": [{"proceso": "cs2", "activo": 1}]})",
+      R"({"juegos": [{"proceso": 2}]})",
+      R"([1, 2])",
+      R"({"activo": tru)",
+      "",
+  };
+  for (const char* texto : casos) {
+    escribir(archivo(), texto);
+    superposicion_config_olvidar();
+    superposicion_cargar();
+    EXPECT_EQ(leido(), por_defecto()) << texto;
+  }
+}
+
+TEST_F(Config, AFileThatCouldNotBeReadIsMovedAsideBeforeASave) {
+  const std::string danado = R"({"juegos": [{"widgets": ["fps"], "x": 0.3}]})";
+  escribir(archivo(), danado);
+  superposicion_cargar();
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}}));
+  auto apartados = con_prefijo(datos, "superposicion.json.danado-");
+  ASSERT_EQ(apartados.size(), 1u);
+  EXPECT_EQ(leer(apartados[0]), danado);
+  EXPECT_EQ(leido()["tecla"], "End");
+  // A readable file is simply replaced: nothing more is moved aside.
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "Insert"}}));
+  EXPECT_EQ(con_prefijo(datos, "superposicion.json.danado-").size(), 1u);
+}
+
+TEST_F(Config, ABadArgumentChangesNothing) {
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}}));
+  const std::string antes = leer(archivo());
+  for (const char* texto : {R"({"juegos": [{"activo": true}]})", R"({"activo": 1})", R"("texto")", "null"}) {
+    const Json malo = Json::parse(texto);
+    auto r = superposicion_guardar(malo);
+    ASSERT_FALSE(r) << malo;
+    EXPECT_NE(r.error().find("no es válida"), std::string::npos);
+  }
+  EXPECT_EQ(leer(archivo()), antes);
+  EXPECT_EQ(leido()["tecla"], "End");
+}
+
+TEST_F(Config, AFailedWriteKeepsThePreviousSettings) {
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}}));
+  std::filesystem::remove(archivo());
+  std::filesystem::create_directories(archivo());  // nothing can be written in its place
+  auto r = superposicion_guardar(Json{{"tecla", "PageUp"}});
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().starts_with("No se pudo guardar la superposición: ")) << r.error();
+  EXPECT_GT(r.error().size(), std::string("No se pudo guardar la superposición: ").size());
+  EXPECT_EQ(leido()["tecla"], "End");
+}
+
+}  // namespace
+}  // namespace lumo
