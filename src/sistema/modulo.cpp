@@ -3,6 +3,7 @@
 // resources.
 #include "sistema/modulo.hpp"
 
+#include "fps/superposicion_cuadros.hpp"
 #include "sistema/inicio_windows.hpp"
 #include "sistema/vecinos.hpp"
 

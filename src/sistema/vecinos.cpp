@@ -2,7 +2,6 @@
 
 namespace lumo {
 
-void superposicion_soltar() {}
 void servidor_detener() {}
 
 }  // namespace lumo

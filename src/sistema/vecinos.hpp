@@ -1,5 +1,5 @@
 // What the program needs of features that this version does not carry yet
-// (the overlay's frame-rate reader, the game-server tracker): each answers
+// (the game-server tracker): each answers
 // its failure text or does nothing, and none reports work it did not do.
 // They start no background thread.
 #pragma once
@@ -11,9 +11,8 @@
 
 namespace lumo {
 
-// The overlay's PresentMon and the game-server tracker never start in this
-// version: there is nothing to end or clear.
-void superposicion_soltar();
+// The game-server tracker never starts in this version: there is nothing
+// to end or clear.
 void servidor_detener();
 
 }  // namespace lumo
