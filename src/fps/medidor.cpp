@@ -258,15 +258,15 @@ struct TrabajoMedidor {
   std::shared_ptr<std::atomic<bool>> cancelada;
 };
 
-// Collects PresentMon's standard error; stops at the end, at a read error or
-// at a line that is not UTF-8.
+// Collects PresentMon's standard error until its end or a read error; a
+// line that is not UTF-8 is kept with replacement, so that what follows it
+// (the "access denied" of a refused trace) is still seen.
 std::string fps_lector_hilo(std::optional<plataforma::LecturaTubo> tubo) {
   if (!tubo) return {};
   std::string texto;
   plataforma::LectorLineas lector(std::move(*tubo));
   while (auto l = lector.siguiente()) {
-    if (!plataforma::utf8_valido(*l)) break;
-    texto.append(*l);
+    texto.append(plataforma::utf8_valido(*l) ? std::string(*l) : plataforma::utf8_reparar(*l));
     texto.push_back('\n');
   }
   return texto;

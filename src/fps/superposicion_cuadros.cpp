@@ -27,6 +27,7 @@ SuperposicionPresentMon& presentmon() {
 struct Lector {
   std::mutex m;
   std::optional<LectorCuadros> estado;
+  std::uint64_t generaciones = 0;
 };
 
 Lector& lector() {
@@ -70,10 +71,12 @@ void superposicion_presentmon_iniciar(std::uint32_t pid) {
     terminar(p);
   }
   if (superposicion_soltada().load()) return;
+  std::uint64_t generacion;
   {
     auto& r = lector();
     std::lock_guard lr(r.m);
     r.estado = LectorCuadros{};
+    generacion = r.estado->generacion = ++r.generaciones;
   }
   auto ruta = superposicion_presentmon_ruta()();
   if (!ruta) return;
@@ -91,9 +94,9 @@ void superposicion_presentmon_iniciar(std::uint32_t pid) {
   p.pid = pid;
   p.ruta = *ruta;
   try {
-    std::thread([s = std::move(*salida)]() mutable {
+    std::thread([s = std::move(*salida), generacion]() mutable {
       plataforma::hilo_nombrar("superposicion_lector");
-      plataforma::proteger([&] { superposicion_lector_hilo(std::move(s)); });
+      plataforma::proteger([&] { superposicion_lector_hilo(std::move(s), generacion); });
     }).detach();
   } catch (...) {
     // Without a reader the child is of no use.
@@ -101,10 +104,15 @@ void superposicion_presentmon_iniciar(std::uint32_t pid) {
   }
 }
 
-void superposicion_leer_lineas(plataforma::LectorLineas& entrada, const std::function<Instante()>& ahora) {
+void superposicion_leer_lineas(plataforma::LectorLineas& entrada, const std::function<Instante()>& ahora,
+                               std::optional<std::uint64_t> generacion) {
   std::optional<ColumnasPresentMon> columnas;
   std::string reparada;
   auto& r = lector();
+  if (!generacion) {
+    std::lock_guard g(r.m);
+    if (r.estado) generacion = r.estado->generacion;
+  }
   while (auto l = entrada.siguiente()) {
     std::string_view linea = *l;
     // Not UTF-8: read with replacement, one more line to skip or use.
@@ -122,7 +130,8 @@ void superposicion_leer_lineas(plataforma::LectorLineas& entrada, const std::fun
     if (!ms || !fps_cuadro_valido(*ms)) continue;
     const std::string_view clave = campos.cadena.value_or(std::string_view{});
     std::lock_guard g(r.m);
-    if (!r.estado) continue;  // let go: the frame is dropped
+    // Let go, or replaced by a newer start: the frame is dropped.
+    if (!r.estado || r.estado->generacion != generacion) continue;
     auto it = r.estado->ventanas.find(clave);
     if (it == r.estado->ventanas.end()) it = r.estado->ventanas.emplace(std::string(clave), VentanaCuadros{}).first;
     VentanaCuadros& v = it->second;
@@ -137,9 +146,9 @@ void superposicion_leer_lineas(plataforma::LectorLineas& entrada, const std::fun
   }
 }
 
-void superposicion_lector_hilo(plataforma::LecturaTubo salida) {
+void superposicion_lector_hilo(plataforma::LecturaTubo salida, std::uint64_t generacion) {
   plataforma::LectorLineas entrada(std::move(salida));
-  superposicion_leer_lineas(entrada, [] { return std::chrono::steady_clock::now(); });
+  superposicion_leer_lineas(entrada, [] { return std::chrono::steady_clock::now(); }, generacion);
 }
 
 std::optional<double> superposicion_fps_en(Instante ahora) {

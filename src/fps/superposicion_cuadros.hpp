@@ -28,6 +28,9 @@ struct VentanaCuadros {
 struct LectorCuadros {
   std::map<std::string, VentanaCuadros, std::less<>> ventanas;
   std::optional<Instante> ultimo;
+  // Which start the state belongs to: the reader of a replaced PresentMon
+  // may still read what was left in its pipe, and must not add it here.
+  std::uint64_t generacion = 0;
 };
 
 // Set by soltar_medidores and never cleared: the overlay never starts its
@@ -38,10 +41,13 @@ std::atomic<bool>& superposicion_soltada();
 // already does and still runs).
 void superposicion_presentmon_iniciar(std::uint32_t pid);
 inline void superposicion_presentmon_iniciar(plataforma::Host&, std::uint32_t pid) { superposicion_presentmon_iniciar(pid); }
-// The reader thread's body: reads the output until its end or a read error.
-void superposicion_lector_hilo(plataforma::LecturaTubo salida);
-// The same over any line source (tests, benchmarks).
-void superposicion_leer_lineas(plataforma::LectorLineas& lector, const std::function<Instante()>& ahora);
+// The reader thread's body: reads the output until its end or a read error;
+// its frames count while the reader state is that of start `generacion`.
+void superposicion_lector_hilo(plataforma::LecturaTubo salida, std::uint64_t generacion);
+// The same over any line source (tests, benchmarks); without a generation,
+// that of the current state.
+void superposicion_leer_lineas(plataforma::LectorLineas& lector, const std::function<Instante()>& ahora,
+                               std::optional<std::uint64_t> generacion = std::nullopt);
 // The frame rate of the busiest swap chain of the last second; nothing when
 // no reader runs, no frame came or the last one is more than 2 s old.
 std::optional<double> superposicion_fps_actual();

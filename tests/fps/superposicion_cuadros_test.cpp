@@ -2,6 +2,7 @@
 // frames per swap chain and the frame rate of the busiest one.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,21 @@ TEST_F(Superposicion, UnaLineaQueNoEsUtf8NoTerminaLaLectura) {
   auto fps = superposicion_fps_en(t0);
   ASSERT_TRUE(fps);
   EXPECT_DOUBLE_EQ(*fps, 100.0) << "both frames counted";
+}
+
+TEST_F(Superposicion, ElLectorDeUnPresentMonReemplazadoNoSuma) {
+  // What a replaced PresentMon's reader still finds in its pipe belongs to
+  // another start than the current state's.
+  std::size_t pos = 0;
+  const std::string texto = "Application,FrameTime\nJuego.exe,10\n";
+  plataforma::LectorLineas lector([&](char* d, std::size_t n) -> Resultado<std::size_t> {
+    const std::size_t k = std::min(n, texto.size() - pos);
+    std::copy_n(texto.data() + pos, k, d);
+    pos += k;
+    return k;
+  });
+  superposicion_leer_lineas(lector, [this] { return t0; }, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_FALSE(superposicion_fps_en(t0));
 }
 
 TEST_F(Superposicion, SoltadaDescartaLosCuadros) {

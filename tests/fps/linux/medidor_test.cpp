@@ -168,6 +168,9 @@ TEST_F(Medidor, FinesAntesDeTiempo) {
   const Caso casos[] = {
       {"sin imágenes", 0, "", "El medidor se cerró antes de que el juego mostrara imágenes."},
       {"acceso denegado", 0, "error: access denied", "Windows no dejó medir: abrí la app como administrador."},
+      // A line that is not UTF-8 before it does not hide it.
+      {"acceso denegado tras basura", 0, "\xff\xfe\nerror: access denied",
+       "Windows no dejó medir: abrí la app como administrador."},
       // F9 is not pressed: 100 frames are counted while waiting, none measured.
       {"solo esperando", 100, "", "El medidor se cerró antes de que el juego mostrara imágenes."},
       // The span begins by itself after 60 s; 100 frames measured, then the end.
