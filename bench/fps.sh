@@ -12,15 +12,19 @@ RAIZ="$(cd "$(dirname "$0")/.." && pwd)"
 SEGUNDOS="${1:-60}"
 BIN="$RAIZ/build/linux/tests/fps/bench_fps"
 [ -x "$BIN" ] || { echo "Falta $BIN: compilá antes con cmake --build --preset linux." >&2; exit 1; }
-python3 -c 'import numpy' 2>/dev/null || { echo "Falta numpy (python3-numpy)." >&2; exit 1; }
+# Debian's Python, where python3-numpy installs (a python3 earlier on PATH may
+# be another one); PYTHON overrides it.
+PY="${PYTHON:-/usr/bin/python3}"
+[ -x "$PY" ] || PY=python3
+"$PY" -c 'import numpy' 2>/dev/null || { echo "Falta numpy para $PY (python3-numpy)." >&2; exit 1; }
 TMP="$(mktemp -d)"
 trap 'rm -rf "$TMP"' EXIT
 
 "$BIN" --cuadros="$TMP/cuadros.bin" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$TMP/cpp.json" --benchmark_out_format=json
-python3 "$RAIZ/bench/fps_numpy.py" "$TMP/cuadros.bin" 10 | tee "$TMP/numpy.txt"
+"$PY" "$RAIZ/bench/fps_numpy.py" "$TMP/cuadros.bin" 10 | tee "$TMP/numpy.txt"
 
-python3 - "$TMP/cpp.json" "$TMP/numpy.txt" <<'PY'
+"$PY" - "$TMP/cpp.json" "$TMP/numpy.txt" <<'PY'
 import json, sys
 cpp = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
 numpy = dict(l.split() for l in open(sys.argv[2]))

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fps/estadisticas.hpp"
@@ -61,6 +62,17 @@ const std::string& csv() {
 
 void BM_estadisticas(benchmark::State& estado) {
   const auto& t = cuadros();
+  // What the meter computes for a measurement: fps, lows, median,
+  // stutters and graph.
+  for (auto _ : estado) benchmark::DoNotOptimize(fps_resumen(t));
+  estado.SetItemsProcessed(static_cast<std::int64_t>(estado.iterations() * t.size()));
+}
+BENCHMARK(BM_estadisticas)->Unit(benchmark::kMillisecond);
+
+// The three functions one after the other, and each alone, to see where
+// the time goes.
+void BM_tres_funciones(benchmark::State& estado) {
+  const auto& t = cuadros();
   for (auto _ : estado) {
     auto e = fps_estadisticas(t);
     auto tir = fps_tirones(t);
@@ -69,14 +81,26 @@ void BM_estadisticas(benchmark::State& estado) {
     benchmark::DoNotOptimize(tir);
     benchmark::DoNotOptimize(g);
   }
-  estado.SetItemsProcessed(static_cast<std::int64_t>(estado.iterations() * t.size()));
 }
-BENCHMARK(BM_estadisticas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tres_funciones)->Unit(benchmark::kMillisecond);
+void BM_parte_lows(benchmark::State& estado) {
+  for (auto _ : estado) benchmark::DoNotOptimize(fps_estadisticas(cuadros()));
+}
+void BM_parte_tirones(benchmark::State& estado) {
+  for (auto _ : estado) benchmark::DoNotOptimize(fps_tirones(cuadros()));
+}
+void BM_parte_grafico(benchmark::State& estado) {
+  for (auto _ : estado) benchmark::DoNotOptimize(fps_grafico(cuadros()));
+}
+BENCHMARK(BM_parte_lows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_parte_tirones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_parte_grafico)->Unit(benchmark::kMillisecond);
 
 void BM_lectura_csv(benchmark::State& estado) {
   const std::string& texto = csv();
   std::size_t lineas = 0;
   for (auto _ : estado) {
+    estado.PauseTiming();
     std::size_t pos = 0;
     plataforma::LectorLineas lector([&](char* d, std::size_t n) -> Resultado<std::size_t> {
       const std::size_t k = std::min(n, texto.size() - pos);
@@ -90,7 +114,11 @@ void BM_lectura_csv(benchmark::State& estado) {
     e.primer_plano = [] { return 18432u; };
     e.emitir = [](const Json&) {};
     LecturaMedidor lectura(std::move(e), 600);
-    f9 = true;  // pressed at once: the whole capture is measured
+    // F9 goes down; the meter polls it at most every 30 ms, so wait for the
+    // first frame to see it: the whole capture is then measured.
+    f9 = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(31));
+    estado.ResumeTiming();
     while (auto l = lector.siguiente()) {
       ++lineas;
       if (!lectura.linea(*l)) break;

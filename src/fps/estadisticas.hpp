@@ -39,6 +39,16 @@ Tirones fps_tirones(std::span<const double> t);
 // no frames or a sum not above 0.
 std::vector<float> fps_grafico(std::span<const double> t);
 
+// The three above for one measurement in fewer walks over the frames (one
+// sum, one histogram, one gathering, one walk for the stutters and the
+// graph together); the same values. None for no frames.
+struct Resumen {
+  Estadisticas estadisticas;
+  Tirones tirones;
+  std::vector<float> grafico;
+};
+std::optional<Resumen> fps_resumen(std::span<const double> t);
+
 // Ten frame rates whose median is at least 15 and all within 20 % of it.
 bool fps_estable(std::span<const double> anillo);
 

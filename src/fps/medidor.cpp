@@ -138,7 +138,7 @@ bool LecturaMedidor::linea(std::string_view linea) {
     esperando(*ms);
     return true;
   }
-  return registrar(*ms, campos.cadena.value_or(std::string_view{}));
+  return registrar(*ms, campos.cadena.value_or(std::string_view{}), ahora);
 }
 
 void LecturaMedidor::esperando(double ms) {
@@ -164,7 +164,7 @@ void LecturaMedidor::esperando(double ms) {
   midiendo_ = true;  // the frame that began the span is not recorded
 }
 
-bool LecturaMedidor::registrar(double ms, std::string_view clave) {
+bool LecturaMedidor::registrar(double ms, std::string_view clave, Instante ahora) {
   CadenaCuadros* c = cadena_previa_;
   if (!c || clave != clave_previa_) {
     c = &cadenas_[std::string(clave)];  // references into the map stay valid
@@ -173,7 +173,7 @@ bool LecturaMedidor::registrar(double ms, std::string_view clave) {
   }
   c->tiempos.push_back(ms);
   c->suma += ms;
-  c->instantes.push_back(e_.ahora());
+  c->instantes.push_back(ahora);  // the moment the frame's line was read
   const CadenaCuadros* p = cadenas_.size() == 1 ? c : principal();
   if (p->suma - ultima_suma_ >= 1000.0) {
     const double fps = redondear(1000.0 * static_cast<double>(p->tiempos.size() - ultima_cuenta_) /
@@ -206,8 +206,9 @@ Resultado<Medicion> fps_medicion_armar(const LecturaMedidor& lectura, const Cier
     return fallo("El medidor se cerró antes de que el juego mostrara imágenes.");
   }
   const auto& t = p->tiempos;
-  const auto est = fps_estadisticas(t);
-  const auto tir = fps_tirones(t);
+  auto resumen = fps_resumen(t);
+  const auto& est = resumen->estadisticas;
+  const auto& tir = resumen->tirones;
   std::vector<double> acumulados(t.size());
   double c = 0;
   for (std::size_t i = 0; i < t.size(); ++i) acumulados[i] = c += t[i];
@@ -217,11 +218,11 @@ Resultado<Medicion> fps_medicion_armar(const LecturaMedidor& lectura, const Cier
   m.etapa = cierre.etapa;
   m.segundos = medido / 1000.0;
   m.cuadros = t.size();
-  m.fps = est->fps;
-  m.low1 = est->low1;
-  m.low01 = est->low01;
+  m.fps = est.fps;
+  m.low1 = est.low1;
+  m.low01 = est.low01;
   m.mediana = tir.mediana;
-  m.grafico = fps_grafico(t);
+  m.grafico = std::move(resumen->grafico);
   m.tirones = fps_tirones_armar(tir.posiciones, acumulados, t, p->instantes, muestras);
   return m;
 }

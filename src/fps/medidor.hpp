@@ -66,7 +66,7 @@ class LecturaMedidor {
 
  private:
   void esperando(double ms);
-  bool registrar(double ms, std::string_view cadena);
+  bool registrar(double ms, std::string_view cadena, Instante ahora);
 
   EntornoMedidor e_;
   std::uint32_t total_;

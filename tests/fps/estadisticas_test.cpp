@@ -270,3 +270,39 @@ TEST(Muestreo, JuntaMuestrasConLaFuenteDada) {
 
 }  // namespace
 }  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// The fused computation the meter uses gives exactly what the three
+// functions give, on frame sets of different shapes.
+TEST(Resumen, IgualALasTresFunciones) {
+  std::vector<std::vector<double>> conjuntos{{16.0}, {1, 2, 3, 4}, std::vector<double>(1000, 7.0), {0.0, 0.0}};
+  std::uint64_t x = 12345;
+  for (std::size_t n : {10u, 999u, 1000u, 1001u, 20000u}) {
+    std::vector<double> t;
+    for (std::size_t i = 0; i < n; ++i) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      const double u = static_cast<double>(x >> 11) / 9007199254740992.0;
+      t.push_back(i % 97 == 5 ? 30 + 100 * u : 4 + 12 * u);
+    }
+    conjuntos.push_back(t);
+  }
+  conjuntos.push_back({5, -3, 8, 40, 2});  // a negative frame: the elapsed time goes back
+  for (const auto& t : conjuntos) {
+    const auto r = fps_resumen(t);
+    ASSERT_TRUE(r);
+    const auto e = fps_estadisticas(t);
+    EXPECT_EQ(r->estadisticas.fps, e->fps) << t.size();
+    EXPECT_EQ(r->estadisticas.low1, e->low1) << t.size();
+    EXPECT_EQ(r->estadisticas.low01, e->low01) << t.size();
+    const auto tir = fps_tirones(t);
+    EXPECT_EQ(r->tirones.mediana, tir.mediana) << t.size();
+    EXPECT_EQ(r->tirones.posiciones, tir.posiciones) << t.size();
+    EXPECT_EQ(r->grafico, fps_grafico(t)) << t.size();
+  }
+  EXPECT_FALSE(fps_resumen({}));
+}
+
+}  // namespace
+}  // namespace lumo
