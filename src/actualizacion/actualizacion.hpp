@@ -20,6 +20,7 @@
 
 #include "plataforma/json.hpp"
 #include "plataforma/resultado.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::actualizacion {
 
@@ -55,7 +56,7 @@ struct Ajustes {
 inline constexpr std::size_t MAXIMO_MANIFIESTO = 1 << 20;
 
 // Strict Base64 (standard alphabet, padding required, no blanks).
-[[nodiscard]] Resultado<std::string> base64_leer(std::string_view texto);
+using plataforma::base64_leer;
 
 // major.minor.patch with an optional "-pre" part (compared as text; a
 // version without it is newer). None when either is not such a version.

@@ -11,7 +11,6 @@
 #include "config/config.hpp"
 #include "sistema/sistema.hpp"
 #include "competitivo/restaurar.hpp"
-#include "sistema/vecinos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/rutas.hpp"

@@ -3,7 +3,6 @@
 #include "sistema/sistema.hpp"
 #include "competitivo/restaurar.hpp"
 #include "ram/ram.hpp"
-#include "sistema/vecinos.hpp"
 #include "plataforma/tareas.hpp"
 
 namespace lumo {

@@ -14,6 +14,7 @@
 #include "apps/modulo.hpp"
 #include "competitivo/modulo.hpp"
 #include "energia/modulo.hpp"
+#include "fps/modulo.hpp"
 #include "guardian/modulo.hpp"
 #include "inicio/modulo.hpp"
 #include "red/modulo.hpp"
@@ -36,7 +37,7 @@ ListaModulos app_modulos() {
       &limpieza_modulo(),
       &conexion_modulo(),
       &servidor_modulo(),
-      &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &energia_modulo(), &servicios_modulo(),
+      &guardian_modulo(), &ajustes_modulo(), &revision_modulo(), &fps_modulo(), &energia_modulo(), &servicios_modulo(),
       &inicio_modulo(),   &red_modulo(),     &restos_modulo(),   &apps_modulo(),    &sistema_modulo(),
       &reparar_modulo(),
       &restauracion_modulo(),

@@ -99,6 +99,15 @@ class Host {
   // Opens a folder, file or web address in the desktop's own program.
   virtual Resultado<void> abrir(const std::string& destino) = 0;
 
+  // The save dialog over the main window, suggesting `nombre` and filtering
+  // by `extension` ("png"): the path the user chose, or nothing when they
+  // cancelled. A host without one fails with a Spanish text.
+  virtual Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
+                                                                      const std::string& extension) {
+    (void)nombre, (void)extension;
+    return std::unexpected(std::string("Este equipo no puede mostrar el cuadro para guardar archivos."));
+  }
+
   // Ends the event loop; the exit event is delivered, then the process ends
   // with `codigo`.
   virtual void salir(int codigo) = 0;

@@ -135,4 +135,33 @@ std::string_view recortar(std::string_view s) {
   return s.substr(a, s.find_last_not_of(blancos) - a + 1);
 }
 
+Resultado<std::string> base64_leer(std::string_view t) {
+  static constexpr std::string_view ALFABETO = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (t.empty() || t.size() % 4 != 0) return fallo(std::string("El texto no es Base64."));
+  std::string salida;
+  salida.reserve(t.size() / 4 * 3);
+  for (std::size_t i = 0; i < t.size(); i += 4) {
+    unsigned v = 0;
+    int relleno = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = t[i + k];
+      if (c == '=') {
+        // Padding only at the very end, in the last one or two places.
+        if (i + 4 != t.size() || k < 2) return fallo(std::string("El texto no es Base64."));
+        ++relleno;
+        v <<= 6;
+        continue;
+      }
+      if (relleno > 0) return fallo(std::string("El texto no es Base64."));
+      const auto p = ALFABETO.find(c);
+      if (p == std::string_view::npos) return fallo(std::string("El texto no es Base64."));
+      v = (v << 6) | static_cast<unsigned>(p);
+    }
+    salida.push_back(static_cast<char>((v >> 16) & 0xff));
+    if (relleno < 2) salida.push_back(static_cast<char>((v >> 8) & 0xff));
+    if (relleno < 1) salida.push_back(static_cast<char>(v & 0xff));
+  }
+  return salida;
+}
+
 }  // namespace lumo::plataforma

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/resultado.hpp"
+
 namespace lumo::plataforma {
 
 // Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates).
@@ -25,5 +27,9 @@ std::string_view recortar(std::string_view texto);
 std::string ascii_minusculas(std::string_view texto);
 // Equal when only the letter case of A-Z differs.
 bool ascii_iguales(std::string_view a, std::string_view b);
+
+// Strict Base64 (RFC 4648 alphabet with "+" and "/", padding required, no
+// blanks). Failure: "El texto no es Base64."
+[[nodiscard]] Resultado<std::string> base64_leer(std::string_view texto);
 
 }  // namespace lumo::plataforma

@@ -2,8 +2,8 @@
 // entry; at exit, the release of the overlay's resources.
 #include "sistema/modulo.hpp"
 
+#include "fps/superposicion_cuadros.hpp"
 #include "sistema/inicio_windows.hpp"
-#include "sistema/vecinos.hpp"
 
 namespace lumo {
 namespace {

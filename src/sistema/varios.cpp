@@ -1,6 +1,7 @@
 #include "sistema/varios.hpp"
 
-#include "sistema/vecinos.hpp"
+#include "fps/medidor.hpp"
+#include "fps/superposicion_cuadros.hpp"
 #include "plataforma/tiempo.hpp"
 
 namespace lumo {
@@ -12,16 +13,10 @@ std::uint64_t pc_arranque_calcular(std::uint64_t ahora_ms, std::uint64_t tick_ms
 
 std::uint64_t pc_arranque() { return pc_arranque_calcular(plataforma::ahora_ms(), plataforma::tick_ms()); }
 
-std::atomic<bool>& superposicion_soltada() {
-  static std::atomic<bool> soltada{false};
-  return soltada;
-}
-
 void soltar_medidores() {
   superposicion_soltada().store(true);
   superposicion_soltar();
-  // The frame-rate meter is not part of this build: no measurement can be
-  // running, so there is nothing to cancel.
+  (void)fps_detener();
 }
 
 }  // namespace lumo

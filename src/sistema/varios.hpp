@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fps/superposicion_cuadros.hpp"
+
 namespace lumo {
 
 // When the computer started, in whole seconds since the Unix epoch: now minus
@@ -12,9 +14,9 @@ namespace lumo {
 std::uint64_t pc_arranque_calcular(std::uint64_t ahora_ms, std::uint64_t tick_ms);
 std::uint64_t pc_arranque();
 
-// Set once before an update is installed and never cleared: the overlay must
-// not start its frame-rate reader again for the rest of the run.
-std::atomic<bool>& superposicion_soltada();
+// Before an update is installed: the overlay's frame-rate reader is let go
+// for the rest of the run (superposicion_soltada) and a running measurement
+// is cancelled.
 void soltar_medidores();
 
 }  // namespace lumo

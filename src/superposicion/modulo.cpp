@@ -4,6 +4,8 @@
 #include "superposicion/modulo.hpp"
 
 #include "competitivo/metricas.hpp"
+#include "fps/superposicion_cuadros.hpp"
+#include "servidor/servidor.hpp"
 #include "superposicion/bucle.hpp"
 #include "superposicion/medir.hpp"
 #include "superposicion/piezas.hpp"
@@ -11,7 +13,29 @@
 namespace lumo {
 namespace {
 
+// The overlay's frame reader (fps) and the game-server tracker (servidor).
+PiezasSuperposicion piezas_del_programa() {
+  PiezasSuperposicion p;
+  p.presentmon_iniciar = [](plataforma::Host&, std::uint32_t pid) { superposicion_presentmon_iniciar(pid); };
+  p.fps_actual = [] { return superposicion_fps_actual(); };
+  p.soltar = [] { superposicion_soltar(); };
+  p.servidor_iniciar = [](std::uint32_t pid, const std::optional<std::string>& ruta) { servidor_iniciar(pid, ruta); };
+  p.servidor_detener = [] { servidor_detener(); };
+  p.servidor_estado = []() -> std::optional<EstadoServidor> {
+    auto s = servidor_estado();
+    if (!s) return std::nullopt;
+    return EstadoServidor{.ciudad = s->ciudad, .pais = s->pais, .ping = s->ping};
+  };
+  p.servidor_estadisticas = []() -> std::optional<EstadisticasServidor> {
+    auto s = servidor_estadisticas();
+    if (!s) return std::nullopt;
+    return EstadisticasServidor{.jitter = s->jitter, .perdida = s->perdida};
+  };
+  return p;
+}
+
 void arrancar(plataforma::Host& app) {
+  superposicion_piezas_fijar(piezas_del_programa());
   const PiezasSuperposicion piezas = superposicion_piezas();
   FuenteMetricas fuente;
   fuente.medir = superposicion_medir;

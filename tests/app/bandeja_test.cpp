@@ -4,7 +4,6 @@
 #include "app/app.hpp"
 #include "sistema/sistema.hpp"
 #include "ram/ram.hpp"
-#include "sistema/vecinos.hpp"
 #include "comun/carpeta_datos.hpp"
 #include "comun/host_grabador.hpp"
 

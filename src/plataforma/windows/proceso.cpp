@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "plataforma/archivos.hpp"
+#include "plataforma/windows/linea_ordenes.hpp"
 #include "plataforma/windows/utf16.hpp"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace {
 
 using win::a_utf16;
 using win::a_utf8;
+using win::linea_de_ordenes;
 
 std::string descripcion_error_win(DWORD codigo) { return descripcion_error(static_cast<int>(codigo)); }
 
@@ -42,38 +44,6 @@ struct Manija {
     h = nullptr;
   }
 };
-
-// One argument quoted so that CommandLineToArgvW / the MSVCRT parser read it back.
-void citar(std::wstring& linea, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    linea += arg;
-    return;
-  }
-  linea += L'"';
-  std::size_t barras = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++barras;
-      continue;
-    }
-    if (c == L'"') linea.append(barras * 2 + 1, L'\\');
-    else linea.append(barras, L'\\');
-    barras = 0;
-    linea += c;
-  }
-  linea.append(barras * 2, L'\\');  // before the closing quote
-  linea += L'"';
-}
-
-std::wstring linea_de_ordenes(const std::string& programa, const std::vector<std::string>& argumentos) {
-  std::wstring linea;
-  citar(linea, a_utf16(programa));
-  for (const auto& a : argumentos) {
-    linea += L' ';
-    citar(linea, a_utf16(a));
-  }
-  return linea;
-}
 
 std::wstring mayusculas(std::wstring s) {
   for (auto& c : s) c = static_cast<wchar_t>(std::towupper(c));

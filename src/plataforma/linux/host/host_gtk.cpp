@@ -188,6 +188,36 @@ class HostGtk final : public Host, public Aplicacion {
 
   Resultado<void> abrir(const std::string& destino) override { return abrir_destino(destino, true); }
 
+  // GTK's save dialog over the main window (a nested loop on the main thread).
+  Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
+                                                              const std::string& extension) override {
+    return en_principal([&]() -> Resultado<std::optional<std::string>> {
+      Ventana* v = buscar("main");
+      GtkWidget* dialogo = gtk_file_chooser_dialog_new(
+          "Guardar imagen", v ? GTK_WINDOW(v->ventana) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar",
+          GTK_RESPONSE_CANCEL, "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
+      auto* elegir = GTK_FILE_CHOOSER(dialogo);
+      gtk_file_chooser_set_do_overwrite_confirmation(elegir, TRUE);
+      if (!nombre.empty()) gtk_file_chooser_set_current_name(elegir, nombre.c_str());
+      if (!extension.empty()) {
+        GtkFileFilter* filtro = gtk_file_filter_new();
+        const std::string patron = "*." + extension;
+        gtk_file_filter_set_name(filtro, patron.c_str());
+        gtk_file_filter_add_pattern(filtro, patron.c_str());
+        gtk_file_chooser_add_filter(elegir, filtro);
+      }
+      std::optional<std::string> elegida;
+      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
+          elegida = archivo;
+          g_free(archivo);
+        }
+      }
+      gtk_widget_destroy(dialogo);
+      return elegida;
+    });
+  }
+
   void salir(int codigo) override {
     en_hilo_principal([this, codigo] { terminar(codigo); });
   }

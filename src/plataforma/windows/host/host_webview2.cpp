@@ -5,6 +5,7 @@
 // Win32 and WebView2 runs on the main thread (an STA with a message loop);
 // the Host methods post to it from other threads.
 #include <windows.h>
+#include <commdlg.h>
 #include <shellapi.h>
 #include <shlwapi.h>
 #include <windowsx.h>
@@ -234,6 +235,31 @@ class HostWin final : public Host, public Aplicacion {
 
   Resultado<void> abrir(const std::string& destino) override {
     return en_principal([&]() -> Resultado<void> { return abrir_destino(destino, true); });
+  }
+
+  // The common save dialog (GetSaveFileNameW) over the main window.
+  Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
+                                                              const std::string& extension) override {
+    return en_principal([&]() -> Resultado<std::optional<std::string>> {
+      std::wstring archivo = a_utf16(nombre);
+      archivo.resize(32768, L'\0');
+      const std::wstring ext = a_utf16(extension);
+      // "*.png\0*.png\0\0"
+      std::wstring filtro = L"*." + ext + L'\0' + L"*." + ext + L'\0' + L'\0';
+      OPENFILENAMEW ofn{};
+      ofn.lStructSize = sizeof ofn;
+      Ventana* v = buscar("main");
+      ofn.hwndOwner = v ? v->hwnd : nullptr;
+      ofn.lpstrFilter = ext.empty() ? nullptr : filtro.c_str();
+      ofn.lpstrFile = archivo.data();
+      ofn.nMaxFile = static_cast<DWORD>(archivo.size());
+      ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+      ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+      if (GetSaveFileNameW(&ofn)) return std::optional<std::string>(a_utf8(archivo.c_str()));
+      const DWORD e = CommDlgExtendedError();
+      if (e == 0) return std::optional<std::string>();  // cancelled
+      return fallo("No se pudo mostrar el cuadro para guardar: error " + std::to_string(e) + ".");
+    });
   }
 
   void salir(int codigo) override {

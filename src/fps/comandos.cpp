@@ -1,0 +1,48 @@
+#include "fps/comandos.hpp"
+
+#include <algorithm>
+
+#include "fps/mediciones.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/rutas.hpp"
+#include "plataforma/texto.hpp"
+
+namespace lumo {
+
+Json fps_mediciones() {
+  std::lock_guard l(fps_mediciones_cerrojo());
+  Json lista = Json::array();
+  for (const auto& m : fps_mediciones_cargar()) lista.push_back(Json::parse(medicion_json(m).dump()));
+  return lista;
+}
+
+Resultado<void> fps_borrar(std::string id) {
+  std::lock_guard l(fps_mediciones_cerrojo());
+  auto lista = fps_mediciones_cargar();
+  const auto antes = lista.size();
+  std::erase_if(lista, [&](const Medicion& m) { return m.id == id; });
+  // Nothing removed: the file stays as it is (also one we could not read,
+  // which a rewrite would replace by an empty list).
+  if (lista.size() == antes) return {};
+  return fps_mediciones_guardar(lista);
+}
+
+Resultado<Json> fps_guardar_imagen(plataforma::Host& app, std::string ruta, std::string png) {
+  if (!plataforma::ascii_minusculas(ruta).ends_with(".png")) return fallo("La imagen tiene que ser .png");
+  auto bytes = plataforma::base64_leer(png);
+  if (!bytes) return fallo(bytes.error());
+  // The path comes from the save dialog, never from the page: a page could
+  // otherwise name any file of the user's to overwrite.
+  const auto barra = ruta.find_last_of("/\\");
+  const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+  auto elegida = app.elegir_archivo_guardar(nombre, "png");
+  if (!elegida) return fallo(elegida.error());
+  if (!*elegida) return Json(nullptr);  // cancelled
+  std::string destino = **elegida;
+  if (!plataforma::ascii_minusculas(destino).ends_with(".png")) destino += ".png";
+  if (auto w = plataforma::escribir_atomico(plataforma::texto_a_ruta(destino), *bytes); !w)
+    return fallo("No se pudo guardar la imagen: " + w.error());
+  return Json(destino);
+}
+
+}  // namespace lumo

@@ -1,0 +1,354 @@
+#include "fps/estadisticas.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <cmath>
+#include <numeric>
+
+namespace lumo {
+namespace {
+
+// The total order of floating-point values as an order of unsigned keys:
+// negative values (sign bit set) reversed, positive ones above them.
+std::uint64_t clave(double x) {
+  const auto b = std::bit_cast<std::uint64_t>(x);
+  return (b >> 63) ? ~b : (b | 0x8000000000000000ull);
+}
+double de_clave(std::uint64_t k) {
+  return std::bit_cast<double>((k >> 63) ? (k & 0x7FFFFFFFFFFFFFFFull) : ~k);
+}
+
+bool menor_total(double a, double b) { return clave(a) < clave(b); }
+
+// Ranks of the increasing total order found without sorting: a histogram
+// of the keys' top 16 bits tells the bucket of each rank, and only the
+// values of those buckets are then ordered. Frame times crowd into a few
+// buckets, so that last step works on a few percent of them.
+constexpr unsigned BITS = 16;
+constexpr std::size_t CUBOS_CLAVE = std::size_t{1} << BITS;
+
+// The histogram, and on the way the sum of all frames in order (when asked).
+std::vector<std::uint32_t> histograma(std::span<const double> t, double* suma = nullptr) {
+  // Two interleaved counters per bucket: consecutive frames usually fall in
+  // the same bucket, and one counter would make every increment wait for
+  // the one before.
+  std::vector<std::uint32_t> a(CUBOS_CLAVE, 0), b(CUBOS_CLAVE, 0);
+  double s = 0;
+  std::size_t i = 0;
+  for (; i + 1 < t.size(); i += 2) {
+    ++a[clave(t[i]) >> (64 - BITS)];
+    ++b[clave(t[i + 1]) >> (64 - BITS)];
+    s += t[i];
+    s += t[i + 1];
+  }
+  if (i < t.size()) {
+    ++a[clave(t[i]) >> (64 - BITS)];
+    s += t[i];
+  }
+  for (std::size_t c = 0; c < CUBOS_CLAVE; ++c) a[c] += b[c];
+  if (suma) *suma = s;
+  return a;
+}
+
+// The bucket of rank r and how many values lie in the buckets below it.
+std::pair<std::size_t, std::size_t> cubo_de(const std::vector<std::uint32_t>& h, std::size_t r) {
+  std::size_t antes = 0, cubo = 0;
+  while (antes + h[cubo] <= r) antes += h[cubo++];
+  return {cubo, antes};
+}
+
+double rango(std::span<const double> t, std::size_t r) {
+  const auto h = histograma(t);
+  const auto [cubo, antes] = cubo_de(h, r);
+  std::vector<std::uint64_t> c;
+  c.reserve(h[cubo]);
+  for (double x : t) {
+    const auto k = clave(x);
+    if ((k >> (64 - BITS)) == cubo) c.push_back(k);
+  }
+  auto n = c.begin() + static_cast<std::ptrdiff_t>(r - antes);
+  std::nth_element(c.begin(), n, c.end());
+  return de_clave(*n);
+}
+
+// The sum of the k largest values (1 <= k <= n) for two k at once.
+struct DosSumas {
+  double mayor_k1, mayor_k2;
+};
+DosSumas suma_de_los_mayores(std::span<const double> t, std::size_t k1, std::size_t k2) {
+  const std::size_t n = t.size();
+  const auto h = histograma(t);
+  const auto [cubo1, antes1] = cubo_de(h, n - k1);
+  const auto [cubo2, antes2] = cubo_de(h, n - k2);
+  // One walk: the values of the two buckets, and the sums of the values
+  // above each bucket.
+  std::vector<std::uint64_t> c1, c2;
+  c1.reserve(h[cubo1]);
+  c2.reserve(h[cubo2]);
+  double arriba1 = 0, arriba2 = 0;
+  for (double x : t) {
+    const auto k = clave(x);
+    const auto cubo = k >> (64 - BITS);
+    if (cubo < cubo1) continue;
+    if (cubo == cubo1) c1.push_back(k);
+    else arriba1 += x;
+    if (cubo == cubo2) c2.push_back(k);
+    else if (cubo > cubo2) arriba2 += x;
+  }
+  // Inside a bucket: the largest ones that make up k.
+  const auto completar = [](std::vector<std::uint64_t>& c, std::size_t faltan) {
+    if (faltan == 0) return 0.0;
+    auto desde = c.end() - static_cast<std::ptrdiff_t>(faltan);
+    std::nth_element(c.begin(), desde, c.end());
+    double s = 0;
+    for (auto it = desde; it != c.end(); ++it) s += de_clave(*it);
+    return s;
+  };
+  const std::size_t sobre1 = n - antes1 - h[cubo1], sobre2 = n - antes2 - h[cubo2];
+  return {arriba1 + completar(c1, k1 - sobre1), arriba2 + completar(c2, k2 - sobre2)};
+}
+
+double suma_en_orden(std::span<const double> t) {
+  double s = 0;
+  for (double x : t) s += x;
+  return s;
+}
+
+}  // namespace
+
+std::optional<Estadisticas> fps_estadisticas(std::span<const double> t) {
+  const std::size_t n = t.size();
+  if (n == 0) return std::nullopt;
+  const double s = suma_en_orden(t);
+  const auto k_de = [n](double parte) {
+    const auto k = static_cast<std::size_t>(std::ceil(parte * static_cast<double>(n)));
+    return std::min(std::max<std::size_t>(k, 1), n);
+  };
+  const std::size_t k1 = k_de(0.01), k01 = k_de(0.001);
+  // A low is 1000 / the mean of the k slowest frames.
+  const auto [lentos1, lentos01] = suma_de_los_mayores(t, k1, k01);
+  const double media1 = lentos1 / static_cast<double>(k1), media01 = lentos01 / static_cast<double>(k01);
+  return Estadisticas{static_cast<double>(n) * 1000.0 / s, 1000.0 / media1, 1000.0 / media01};
+}
+
+Tirones fps_tirones(std::span<const double> t) {
+  Tirones r;
+  const std::size_t n = t.size();
+  if (n == 0) return r;
+  // The median is the value at index n / 2 of the increasing order.
+  const double m = rango(t, n / 2);
+  r.mediana = m;
+  const double umbral = std::max(m + 8.0, 2.5 * m);
+  double acumulado = 0, acumulado_previo = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    acumulado += t[i];
+    if (!(t[i] > umbral)) continue;
+    if (!r.posiciones.empty() && acumulado - acumulado_previo < 300.0) {
+      // Within 300 ms of the previous stutter: one entry, the worst of the run.
+      if (t[i] > t[r.posiciones.back()]) r.posiciones.back() = i;
+    } else {
+      r.posiciones.push_back(i);
+    }
+    acumulado_previo = acumulado;
+  }
+  return r;
+}
+
+std::vector<float> fps_grafico(std::span<const double> t) {
+  constexpr std::size_t CUBOS = 300;
+  const double s = suma_en_orden(t);
+  if (t.empty() || !(s > 0)) return {};
+  std::vector<float> cubos(CUBOS, 0.0f);
+  // The bucket of a frame is floor(elapsed before it / s × 300); frames come
+  // in order, so the maximum of the current bucket is kept in hand and
+  // stored when the bucket changes.
+  std::size_t actual = 0;
+  float maximo = 0.0f;
+  double transcurrido = 0;
+  // While the elapsed time only grows (no negative or NaN frame so far) and
+  // stays clearly below the next bucket's start, the bucket cannot change:
+  // the exact division is done only near a boundary.
+  double limite = -1;  // the first frame computes its bucket
+  bool creciente = true;
+  const auto bucket = [&](double e) {
+    const double pos = std::floor(e / s * static_cast<double>(CUBOS));
+    if (!(pos > 0)) return std::size_t{0};
+    return pos >= static_cast<double>(CUBOS - 1) ? CUBOS - 1 : static_cast<std::size_t>(pos);
+  };
+  for (double x : t) {
+    if (!creciente || !(transcurrido < limite)) {
+      const std::size_t i = bucket(transcurrido);
+      if (i != actual) {
+        cubos[actual] = maximo;
+        actual = i;
+        maximo = cubos[i];
+      }
+      limite = i + 1 < CUBOS ? static_cast<double>(i + 1) * s / static_cast<double>(CUBOS) * (1 - 1e-9)
+                             : std::numeric_limits<double>::infinity();
+    }
+    const float v = static_cast<float>(x);
+    if (v > maximo) maximo = v;  // a NaN leaves the bucket as it was
+    if (!(x >= 0)) creciente = false;
+    transcurrido += x;
+  }
+  cubos[actual] = maximo;
+  for (std::size_t i = 1; i < CUBOS; ++i)
+    if (cubos[i] == 0.0f) cubos[i] = cubos[i - 1];
+  for (float& v : cubos) v = std::round(v * 10.0f) / 10.0f;
+  return cubos;
+}
+
+std::optional<Resumen> fps_resumen(std::span<const double> t) {
+  const std::size_t n = t.size();
+  if (n == 0) return std::nullopt;
+  constexpr std::size_t CUBOS = 300;
+  const auto k_de = [n](double parte) {
+    const auto k = static_cast<std::size_t>(std::ceil(parte * static_cast<double>(n)));
+    return std::min(std::max<std::size_t>(k, 1), n);
+  };
+  const std::size_t k1 = k_de(0.01), k01 = k_de(0.001);
+  double s = 0;  // the sum of all frames, in order
+  const auto h = histograma(t, &s);
+  const auto [cm, antes_m] = cubo_de(h, n / 2);
+  const auto [c1, antes1] = cubo_de(h, n - k1);
+  const auto [c01, antes01] = cubo_de(h, n - k01);
+  // One walk gathers the values of the three buckets and sums the values
+  // above the two of the lows. Without branches: which bucket a frame falls
+  // in is close to random, and a mispredicted branch per frame would cost
+  // more than the walk itself. Each list has one spare place that takes the
+  // writes of frames from other buckets.
+  std::vector<std::uint64_t> vm(h[cm] + 1), v1(h[c1] + 1), v01(h[c01] + 1);
+  std::size_t nm = 0, n1 = 0, n01 = 0;
+  double arriba1 = 0, arriba01 = 0;
+  for (double x : t) {
+    const auto k = clave(x);
+    const auto cubo = k >> (64 - BITS);
+    vm[nm] = k;
+    nm += cubo == cm;
+    v1[n1] = k;
+    n1 += cubo == c1;
+    v01[n01] = k;
+    n01 += cubo == c01;
+    arriba1 += cubo > c1 ? x : 0.0;
+    arriba01 += cubo > c01 ? x : 0.0;
+  }
+  vm.pop_back();
+  v1.pop_back();
+  v01.pop_back();
+  const auto completar = [](std::vector<std::uint64_t>& c, std::size_t faltan) {
+    if (faltan == 0) return 0.0;
+    auto desde = c.end() - static_cast<std::ptrdiff_t>(faltan);
+    std::nth_element(c.begin(), desde, c.end());
+    double suma = 0;
+    for (auto it = desde; it != c.end(); ++it) suma += de_clave(*it);
+    return suma;
+  };
+  Resumen r;
+  const double lentos1 = arriba1 + completar(v1, k1 - (n - antes1 - h[c1]));
+  const double lentos01 = arriba01 + completar(v01, k01 - (n - antes01 - h[c01]));
+  r.estadisticas = {static_cast<double>(n) * 1000.0 / s, 1000.0 / (lentos1 / static_cast<double>(k1)),
+                    1000.0 / (lentos01 / static_cast<double>(k01))};
+  auto med = vm.begin() + static_cast<std::ptrdiff_t>(n / 2 - antes_m);
+  std::nth_element(vm.begin(), med, vm.end());
+  const double m = de_clave(*med);
+  r.tirones.mediana = m;
+  const double umbral = std::max(m + 8.0, 2.5 * m);
+  // One walk: the elapsed time before each frame places it in the graph,
+  // the time after it (the same running sum) measures the stutters.
+  const bool con_grafico = s > 0;
+  std::vector<float> cubos(con_grafico ? CUBOS : 0, 0.0f);
+  std::size_t actual = 0;
+  float maximo = 0.0f;
+  double limite = -1;
+  bool creciente = true;
+  double transcurrido = 0, previo = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = t[i];
+    if (con_grafico) {
+      if (!creciente || !(transcurrido < limite)) {
+        const double pos = std::floor(transcurrido / s * static_cast<double>(CUBOS));
+        std::size_t b = 0;
+        if (pos > 0) b = pos >= static_cast<double>(CUBOS - 1) ? CUBOS - 1 : static_cast<std::size_t>(pos);
+        if (b != actual) {
+          cubos[actual] = maximo;
+          actual = b;
+          maximo = cubos[b];
+        }
+        limite = b + 1 < CUBOS ? static_cast<double>(b + 1) * s / static_cast<double>(CUBOS) * (1 - 1e-9)
+                               : std::numeric_limits<double>::infinity();
+      }
+      const float v = static_cast<float>(x);
+      if (v > maximo) maximo = v;
+      if (!(x >= 0)) creciente = false;
+    }
+    transcurrido += x;
+    if (!(x > umbral)) continue;
+    auto& pos = r.tirones.posiciones;
+    if (!pos.empty() && transcurrido - previo < 300.0) {
+      if (x > t[pos.back()]) pos.back() = i;
+    } else {
+      pos.push_back(i);
+    }
+    previo = transcurrido;
+  }
+  if (con_grafico) {
+    cubos[actual] = maximo;
+    for (std::size_t i = 1; i < CUBOS; ++i)
+      if (cubos[i] == 0.0f) cubos[i] = cubos[i - 1];
+    for (float& v : cubos) v = std::round(v * 10.0f) / 10.0f;
+  }
+  r.grafico = std::move(cubos);
+  return r;
+}
+
+bool fps_estable(std::span<const double> anillo) {
+  if (anillo.size() < 10) return false;
+  std::vector<double> c(anillo.begin(), anillo.end());
+  std::sort(c.begin(), c.end(), menor_total);
+  const double m = c[c.size() / 2];
+  if (!(m >= 15.0)) return false;
+  return std::all_of(c.begin(), c.end(), [m](double v) { return std::fabs(v - m) <= 0.2 * m; });
+}
+
+std::optional<std::string> fps_culpable_elegir(std::span<const MuestraProcesos> muestras, Instante instante) {
+  auto it = std::find_if(muestras.begin(), muestras.end(),
+                         [&](const MuestraProcesos& m) { return m.instante >= instante; });
+  if (it == muestras.end() || it->procesos.empty()) return std::nullopt;
+  const CargaProceso* elegido = nullptr;
+  for (const auto& p : it->procesos) {
+    if (!(p.cpu >= 3.0f || p.io >= 10.0f)) continue;
+    // Of equal scores the later one in the list.
+    if (!elegido || !(p.puntaje() < elegido->puntaje())) elegido = &p;
+  }
+  if (!elegido) return std::nullopt;
+  return elegido->nombre;
+}
+
+std::vector<Tiron> fps_tirones_armar(std::span<const std::size_t> posiciones, std::span<const double> acumulados,
+                                     std::span<const double> t, std::span<const Instante> instantes,
+                                     std::span<const MuestraProcesos> muestras) {
+  std::vector<Tiron> salida;
+  salida.reserve(posiciones.size());
+  for (std::size_t i : posiciones) {
+    if (i >= t.size() || i >= acumulados.size() || i >= instantes.size()) continue;
+    salida.push_back({static_cast<float>(acumulados[i] / 1000.0), static_cast<float>(t[i]),
+                      fps_culpable_elegir(muestras, instantes[i])});
+  }
+  return salida;
+}
+
+std::optional<CargaProceso> fps_muestra_calcular(std::optional<ValoresProceso> previo, const ClaveProceso& clave,
+                                                 ValoresProceso actual, double intervalo_s, unsigned procesadores) {
+  if (!previo) return std::nullopt;
+  const std::uint64_t d_cpu = actual.cpu > previo->cpu ? actual.cpu - previo->cpu : 0;
+  const std::uint64_t d_bytes = actual.bytes > previo->bytes ? actual.bytes - previo->bytes : 0;
+  const double p = procesadores > 0 ? procesadores : 1;
+  const double cpu = static_cast<double>(d_cpu) / 10'000'000.0 / intervalo_s / p * 100.0;
+  const double io = static_cast<double>(d_bytes) / 1'048'576.0 / intervalo_s;
+  const float cpu32 = static_cast<float>(cpu), io32 = static_cast<float>(io);
+  if (!(cpu32 >= 0.5f || io32 >= 1.0f)) return std::nullopt;
+  return CargaProceso{clave.nombre, cpu32, io32};
+}
+
+}  // namespace lumo

@@ -1,7 +1,0 @@
-#include "sistema/vecinos.hpp"
-
-namespace lumo {
-
-void superposicion_soltar() {}
-
-}  // namespace lumo
