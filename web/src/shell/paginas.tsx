@@ -12,6 +12,8 @@ import { Energia } from "../paginas/energia/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { Inicio } from "../paginas/inicio/pagina";
+import { Guardian } from "../paginas/guardian";
+import { Restauracion } from "../paginas/restauracion";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -28,6 +30,8 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   herramientas: Herramientas,
   desinstalador: Desinstalador,
   inicio: Inicio,
+  guardian: Guardian,
+  restauracion: Restauracion,
 };
 
 // The command each page reads first once it is built.
