@@ -12,8 +12,11 @@ import { Energia } from "../paginas/energia/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { Inicio } from "../paginas/inicio/pagina";
+import { Ajustes } from "../paginas/ajustes";
 import { Guardian } from "../paginas/guardian";
+import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
+import { Servicios } from "../paginas/servicios";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -30,6 +33,9 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   herramientas: Herramientas,
   desinstalador: Desinstalador,
   inicio: Inicio,
+  ajustes: Ajustes,
+  servicios: Servicios,
+  red: Red,
   guardian: Guardian,
   restauracion: Restauracion,
 };
