@@ -16,6 +16,7 @@ import { Ajustes } from "../paginas/ajustes";
 import { Guardian } from "../paginas/guardian";
 import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
+import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
@@ -33,6 +34,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   herramientas: Herramientas,
   desinstalador: Desinstalador,
   inicio: Inicio,
+  revision: Revision,
   ajustes: Ajustes,
   servicios: Servicios,
   red: Red,
