@@ -124,28 +124,25 @@ describe("Servicios", () => {
 });
 
 describe("Internet", () => {
+  // One physical adapter whose energy-efficient Ethernet is on.
+  const maquina = () => ({ adaptadores: [{ nombre: "Ethernet", indice: 4, guid: "{6f1c2a3b-0000-4000-8000-000000000001}", fisico: true, propiedades: { "*EEE": { valor: "1" } } }] });
+
   it("optimiza un ajuste y el estado real lo muestra; al cancelar el aviso de la placa no cambia nada", async () => {
-    const { pagina, backend, llamadas, cerrar } = await abrirPaginaReal({ seccion: "red", estado: {} });
+    const { pagina, backend, llamadas, cerrar } = await abrirPaginaReal({ seccion: "red", estado: maquina() });
     try {
-      const nagle = fila(pagina, "red", "nagle");
-      await nagle.getByLabel("Estado de Algoritmo de Nagle").filter({ hasNotText: "Leyendo…" }).waitFor();
-      const interruptor = nagle.getByRole("switch", { name: "Algoritmo de Nagle" });
-      if (!(await interruptor.isDisabled())) {
-        const antes = await interruptor.getAttribute("aria-checked");
-        await interruptor.click();
-        await nagle.getByLabel("Estado de Algoritmo de Nagle").filter({ hasText: antes === "true" ? "Como Windows" : "Optimizado" }).waitFor();
-        assert.equal((await backend.pedir("historial_listar")).valor.length, 1);
-      }
-      const eee = fila(pagina, "red", "eee").getByRole("switch");
-      if (!(await eee.isDisabled())) {
-        const antes = await eee.getAttribute("aria-checked");
-        await eee.click();
-        const aviso = pagina.getByRole("dialog", { name: "Se va a reiniciar la placa de red" });
-        await aviso.getByRole("button", { name: "Cancelar" }).click();
-        assert.equal(await eee.getAttribute("aria-checked"), antes);
-        assert.deepEqual((await llamadas("red_aplicar")).filter((l) => l.args.id === "eee"), []);
-      }
-      assert.ok((await llamadas("red_estado")).length >= 1);
+      const udp = fila(pagina, "red", "udp");
+      await udp.getByLabel("Estado de Envío rápido de UDP").filter({ hasText: "Como Windows" }).waitFor();
+      await udp.getByRole("switch", { name: "Envío rápido de UDP" }).click();
+      await udp.getByLabel("Estado de Envío rápido de UDP").filter({ hasText: "Optimizado" }).waitFor();
+      assert.equal((await backend.pedir("historial_listar")).valor.length, 1);
+      const eee = fila(pagina, "red", "eee");
+      await eee.getByLabel("Estado de Ethernet de bajo consumo (EEE)").filter({ hasText: "Como Windows" }).waitFor();
+      await eee.getByRole("switch").click();
+      const aviso = pagina.getByRole("dialog", { name: "Se va a reiniciar la placa de red" });
+      await aviso.getByText(/la conexión a internet se corta unos segundos/).waitFor();
+      await aviso.getByRole("button", { name: "Cancelar" }).click();
+      assert.equal(await eee.getByRole("switch").getAttribute("aria-checked"), "false");
+      assert.deepEqual((await llamadas("red_aplicar")).map((l) => l.args.id), ["udp"]);
     } finally {
       await cerrar();
     }

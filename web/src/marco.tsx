@@ -7,6 +7,7 @@ import { DialogoActualizacion } from "./actualizacion/dialogo";
 import { INSTALADOR, alEnfocar, verificador } from "./actualizacion/servicio";
 import { Avisos } from "./componentes/avisos";
 import { PuertaAcceso, useCuenta } from "./cuenta";
+import { ITEMS_CATALOGOS } from "./paginas/catalogos/items";
 import { respaldoAutomatico } from "./paginas/nube";
 import { NUBE } from "./paginas/nube-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
@@ -28,7 +29,7 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
-  return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} />;
+  return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />;
 }
 
 export function Marco() {
