@@ -105,7 +105,7 @@ describe("Restauración", () => {
     }
   });
 
-  it("«Deshacer todo» deshace del más nuevo al más viejo y para en el primer fallo", async () => {
+  it("«Deshacer todo» deshace del más nuevo al más viejo", async () => {
     const { pagina, backend, llamadas, cerrar } = await abrirPaginaReal({ seccion: "restauracion", estado: maquina() });
     try {
       for (const [nombre, d] of [["DiagTrack", "primero"], ["MapsBroker", "segundo"]]) {

@@ -73,9 +73,10 @@ export function resumenGuardian(e: EstadoGuardian | null): string {
 export function mensajeRevision(r: unknown): Mensaje {
   const o = esObjeto(r) ? r : {};
   if (o.omitido === "competitivo") return { texto: "Hay un Modo Competitivo en curso: se revisa cuando termine.", error: false };
-  const reparados = num(o.reparados);
+  // The backend answers the counts in the singular (reparado, revertido).
+  const reparados = num(o.reparados ?? o.reparado);
   if (reparados > 0) return { texto: "Se " + (reparados === 1 ? "volvió a aplicar 1 ajuste" : `volvieron a aplicar ${reparados} ajustes`) + ".", error: false };
-  if (num(o.revertidos) > 0) return null;
+  if (num(o.revertidos ?? o.revertido) > 0) return null;
   return { texto: "Todo sigue como lo dejaste.", error: false };
 }
 

@@ -9,6 +9,7 @@ import { comandos, textoDeFallo, type Cambio } from "../servicios/comandos";
 import { esObjeto, relativo } from "./comun";
 import { cantidadVigilados, esEstaPc, leerPc, recuperar, subir, type DependenciasNube, type Fila, type Pc } from "./nube";
 import { NUBE } from "./nube-app";
+import { deshacerEnOrden, sePuedeDeshacer, textoDeshacer } from "./historial";
 
 interface Punto {
   numero: number;
@@ -28,47 +29,6 @@ function leerRestauracion(v: unknown): EstadoRestauracion {
     fecha: typeof p.fecha === "string" ? p.fecha : typeof p.fecha === "number" ? fechaHora(p.fecha) : "",
   }));
   return { activa: o.activa === true, puntos };
-}
-
-const tipoDeshacer = (c: Cambio) => (esObjeto(c.deshacer) && typeof c.deshacer.tipo === "string" ? c.deshacer.tipo : null);
-export const sePuedeDeshacer = (c: Cambio) => !c.deshecho && c.deshacer !== null && c.deshacer !== undefined;
-
-const minuscula = (t: string) => (t ? t[0].toLocaleLowerCase("es-AR") + t.slice(1) : t);
-
-// The confirmation text of one undo, by the undo data's kind.
-export function textoDeshacer(c: Cambio): string {
-  const d = esObjeto(c.deshacer) ? c.deshacer : {};
-  switch (tipoDeshacer(c)) {
-    case "plan_energia":
-      return "Se va a volver a activar el plan " + (typeof d.nombre === "string" && d.nombre ? d.nombre : "anterior") + ".";
-    case "plan_borrar":
-      return "Se va a borrar el plan Máximo rendimiento. Si estaba activo, pasa a Equilibrado.";
-    case "red":
-      return "Se va a revertir: " + minuscula(c.descripcion) + ".";
-    case "servicios":
-      return "Los servicios vuelven a arrancar como antes de este cambio.";
-    case "dns":
-      return "Cada placa de red vuelve al DNS que tenía antes.";
-    case "restos":
-      return "Se recuperan de la papelera los archivos borrados y se restauran las claves del registro, tareas y servicios. El programa en sí no vuelve: para usarlo, instalalo de nuevo.";
-    case "winget_desinstalar":
-      return "Se va a desinstalar lo que instalaste: " + c.descripcion.replace(/^Instalaste /, "") + ".";
-    default:
-      return c.descripcion;
-  }
-}
-
-// Undoes the given changes in list order (newest first); the first failure
-// stops. Answers the failure text, or null.
-export async function deshacerEnOrden(cambios: readonly Cambio[], deshacer: (id: string) => Promise<unknown>): Promise<string | null> {
-  for (const c of cambios) {
-    try {
-      await deshacer(c.id);
-    } catch (e) {
-      return textoDeFallo(e);
-    }
-  }
-  return null;
 }
 
 function TarjetaNube(props: { nube: DependenciasNube; alTerminar: () => void }) {
@@ -192,13 +152,18 @@ export function Restauracion(props: { ir?: (id: string) => void; nube?: Dependen
   const [estado, setEstado] = useState<EstadoRestauracion | null>(null);
   const [historial, setHistorial] = useState<Cambio[]>([]);
   const [mensaje, setMensaje] = useState<Mensaje>(null);
+  // The restore state's own failure stays on its card, so that it does not
+  // hide the outcome of the action that read it again.
+  const [falloEstado, setFalloEstado] = useState<Mensaje>(null);
   const [ocupado, setOcupado] = useState<string | null>(null);
   const [preguntar, dialogo] = usePreguntar();
 
   const leer = useCallback(async () => {
     const [r, h] = await Promise.allSettled([comandos.restauracionEstado(), comandos.historialListar()]);
-    if (r.status === "fulfilled") setEstado(leerRestauracion(r.value));
-    else setMensaje({ texto: textoDeFallo(r.reason), error: true });
+    if (r.status === "fulfilled") {
+      setEstado(leerRestauracion(r.value));
+      setFalloEstado(null);
+    } else setFalloEstado({ texto: textoDeFallo(r.reason), error: true });
     setHistorial(h.status === "fulfilled" ? h.value : []);
   }, []);
 
@@ -302,6 +267,7 @@ export function Restauracion(props: { ir?: (id: string) => void; nube?: Dependen
             </div>
           </>
         )}
+        <LineaMensaje mensaje={falloEstado} />
       </section>
       <Panel titulo="Puntos recientes" texto={String(estado?.puntos.length ?? 0)}>
         {estado && estado.puntos.length === 0 ? (
