@@ -8,6 +8,17 @@ import { SERVICIOS, conServicios, reg, valorReg } from "./simulado.mjs";
 
 const fila = (pagina, atributo, id) => pagina.locator(`[data-${atributo}="${id}"]`);
 
+// Polls until `f` answers true (the view changes at once; the backend's
+// write lands a moment later).
+async function esperar(f, texto, tope = 20_000) {
+  const fin = Date.now() + tope;
+  while (!(await f())) {
+    if (Date.now() > fin) assert.fail(texto);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+const start = (backend, nombre) => valorReg(backend.estado(), SERVICIOS + nombre, "Start")?.valor;
+
 describe("Ajustes", () => {
   it("lee el estado real, prende un ajuste, lo deja en el historial y lo muestra prendido", async () => {
     const { pagina, backend, errores, cerrar } = await abrirPaginaReal({ seccion: "ajustes", estado: {} });
@@ -32,7 +43,7 @@ describe("Ajustes", () => {
     const { pagina, llamadas, cerrar } = await abrirPaginaReal({ seccion: "ajustes", estado: {} });
     try {
       const f = fila(pagina, "ajuste", "foreground");
-      await f.getByLabel("Prioridad del primer plano").selectOption("custom");
+      await f.getByLabel("Prioridad del primer plano", { exact: true }).selectOption("custom");
       for (const v of ["64", "3a", ""]) {
         await f.getByLabel("Valor personalizado (0 a 63)").fill(v);
         await f.getByRole("button", { name: "Aplicar" }).click();
@@ -54,7 +65,7 @@ describe("Ajustes", () => {
       await pagina.getByText("Abrí Ombrevale Lumo como administrador para poder cambiar estos ajustes.").waitFor();
       await pagina.getByRole("alert").filter({ hasText: "No se pudo leer la configuración de Windows." }).waitFor();
       assert.equal(await fila(pagina, "ajuste", "menus").getByRole("switch").isDisabled(), true);
-      assert.equal(await fila(pagina, "ajuste", "menus").getByLabel("Estado de Menús rápidos").innerText(), " No disponible");
+      assert.equal((await fila(pagina, "ajuste", "menus").getByLabel("Estado de Menús rápidos").innerText()).trim(), "No disponible");
     } finally {
       await cerrar();
     }
@@ -76,13 +87,13 @@ describe("Servicios", () => {
       assert.equal(await falta.getByRole("switch").isDisabled(), true);
       await diag.getByRole("switch", { name: "Telemetría de Windows" }).click();
       await diag.getByText("Apagado").waitFor();
-      assert.equal(valorReg(backend.estado(), SERVICIOS + "DiagTrack", "Start").valor, 4);
+      await esperar(() => start(backend, "DiagTrack") === 4, "DiagTrack no quedó apagado en Windows");
       const historial = (await backend.pedir("historial_listar")).valor;
       assert.equal(historial[0].descripcion, "Apagaste el servicio Telemetría de Windows");
       // Back to how Windows ships it.
       await diag.getByRole("switch", { name: "Telemetría de Windows" }).click();
       await diag.getByText("Automático", { exact: true }).waitFor();
-      assert.equal(valorReg(backend.estado(), SERVICIOS + "DiagTrack", "Start").valor, 2);
+      await esperar(() => start(backend, "DiagTrack") === 2, "DiagTrack no volvió a automático");
     } finally {
       await cerrar();
     }
@@ -165,7 +176,7 @@ describe("Revisar la PC", () => {
     try {
       const problema = pagina.locator('[data-problema="modo-juego"]');
       await problema.getByText("El Modo de juego de Windows está apagado").waitFor();
-      await problema.getByRole("button", { name: "Arreglar" }).click();
+      await problema.getByRole("button", { name: "Arreglar", exact: true }).click();
       await pagina.getByText("Listo. Si querés volver atrás, está en Restauración → Historial de cambios.").waitFor();
       await pagina.getByRole("list", { name: "En orden" }).getByText("Modo de juego activado").waitFor();
       assert.equal(valorReg(backend.estado(), "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled").valor, 1);
@@ -186,7 +197,7 @@ describe("Revisar la PC", () => {
         await primero.getByRole("button", { name: "No me aplica, ignorar" }).click();
       }
       await pagina.getByText("Tu PC está bien configurada").waitFor();
-      await pagina.getByRole("img", { name: "Excelente" }).getByText("100").waitFor();
+      await pagina.getByRole("img", { name: "Excelente" }).getByText("100", { exact: true }).waitFor();
     } finally {
       await cerrar();
     }
