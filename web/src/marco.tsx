@@ -9,6 +9,7 @@ import { Avisos } from "./componentes/avisos";
 import { PuertaAcceso, useCuenta } from "./cuenta";
 import { ITEMS_CATALOGOS } from "./paginas/catalogos/items";
 import { respaldoAutomatico } from "./paginas/nube";
+import { PrimerosPasos } from "./paginas/primeros/asistente";
 import { NUBE } from "./paginas/nube-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
@@ -29,7 +30,12 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
-  return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />;
+  return (
+    <>
+      <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />
+      <PrimerosPasos usuario={usuario ?? null} />
+    </>
+  );
 }
 
 export function Marco() {

@@ -2,13 +2,7 @@
 import { backend } from "../servicios/backend";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import type { DependenciasNube, Fila } from "./nube";
-
-// The program's own power plans by name; the power plan page registers its
-// catalogue here so that a restore can install a plan this PC lacks.
-let planesPropios: (nombre: string) => unknown | undefined = () => undefined;
-export function fijarPlanesPropios(f: (nombre: string) => unknown | undefined): void {
-  planesPropios = f;
-}
+import { planPropio } from "./planes-propios";
 
 function falloBackend(error: { message?: string } | null): void {
   if (error) throw new Error(error.message || "El servidor no contestó. Probá de nuevo en un rato.");
@@ -26,7 +20,7 @@ export const NUBE: DependenciasNube = {
   energiaActivar: (guid, nombre) => comandos.energiaActivar(guid, nombre),
   energiaInstalar: (plan, activar) => comandos.energiaInstalar(plan, activar),
   energiaAgregarMaximo: () => comandos.energiaAgregarMaximo(),
-  planPropio: (nombre) => planesPropios(nombre),
+  planPropio: (nombre) => planPropio(nombre)?.plan,
   usuarioId: async () => (await backend.auth.getSession()).data.session?.user.id ?? null,
   leerFila: async (usuarioId) => {
     const { data, error } = await backend.from("respaldos").select("datos, pc, actualizado").eq("usuario_id", usuarioId).maybeSingle();

@@ -37,13 +37,8 @@ export interface ItemPlan {
   aplicar: Aplicar;
 }
 
-// A program power plan as the power plan page's catalogue gives it.
-export interface PlanPropio {
-  guid: string;
-  nombre: string;
-  corto: string;
-  plan: unknown;
-}
+import type { PlanPropio } from "../planes-propios";
+export type { PlanPropio };
 
 export interface DatosEscaneo {
   revision: unknown;
