@@ -4,6 +4,7 @@ import { abrir } from "../confianza";
 import { ajustePorId } from "./catalogos/ajustes";
 import { servicioPorId } from "./catalogos/servicios";
 import { ajusteRedPorId } from "./catalogos/red";
+import { enlaceSeguro } from "./enlaces";
 import "./paginas.css";
 
 export type ColorAnillo = "verde" | "dorado" | "rojo" | "gris";
@@ -42,15 +43,9 @@ export function relativo(ms: number, ahora: number = Date.now(), corto = false):
 
 // Opens an address that came from backend data: only https: ones.
 export async function abrirEnlace(url: unknown): Promise<boolean> {
-  if (typeof url !== "string") return false;
-  let u: URL;
-  try {
-    u = new URL(url);
-  } catch {
-    return false;
-  }
-  if (u.protocol !== "https:") return false;
-  await abrir(u.href);
+  const seguro = enlaceSeguro(url);
+  if (!seguro) return false;
+  await abrir(seguro);
   return true;
 }
 

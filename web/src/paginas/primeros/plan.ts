@@ -3,7 +3,10 @@
 import { AJUSTES } from "../catalogos/ajustes";
 import { AJUSTES_RED } from "../catalogos/red";
 import { SERVICIOS } from "../catalogos/servicios";
+import type { PlanPropio } from "../planes-propios";
 import { analizar, type Analisis, type Problema } from "../revision/analisis";
+
+export type { PlanPropio };
 
 export type Categoria = "pc" | "energia" | "windows" | "servicios" | "internet";
 export const CATEGORIAS: readonly { id: Categoria; titulo: string; texto: string }[] = [
@@ -37,8 +40,6 @@ export interface ItemPlan {
   aplicar: Aplicar;
 }
 
-import type { PlanPropio } from "../planes-propios";
-export type { PlanPropio };
 
 export interface DatosEscaneo {
   revision: unknown;
