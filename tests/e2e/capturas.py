@@ -82,12 +82,14 @@ def main():
         # is skipped and the pages are drawn without it.
         wd.elemento("//*[@role='dialog' and @aria-label='Primeros pasos']//h1", tope=60)
         time.sleep(1.5)
-        with open(os.path.join(a.artefactos, "captura-primeros-pasos.png"), "wb") as f:
+        archivo = os.path.join(a.artefactos, "captura-primeros-pasos.png")
+        with open(archivo, "wb") as f:
             f.write(wd.captura())
+        verificar(os.path.getsize(archivo) > 1000, f"captura de primeros-pasos: {archivo}")
         saltear_primeros_pasos(wd)
         tamano = wd.script("return [window.innerWidth, window.innerHeight]")
         verificar(tamano == [1180, 760], f"la ventana tiene el tamaño del programa: {tamano}")
-        hechas = []
+        hechas = ["primeros-pasos"]
         for nombre, id_pagina, espera, toques, antes in CAPTURAS:
             if a.solo and a.solo not in nombre:
                 continue
