@@ -30,9 +30,8 @@ describe("Ajustes", () => {
       await menus.getByRole("switch", { name: "Menús rápidos" }).click();
       await menus.getByLabel("Estado de Menús rápidos").filter({ hasText: "Menús rápidos" }).waitFor();
       assert.equal(await menus.getByRole("switch", { name: "Menús rápidos" }).getAttribute("aria-checked"), "true");
-      const historial = (await backend.pedir("historial_listar")).valor;
-      assert.equal(historial.length, 1);
-      assert.equal(historial[0].tipo, "ajustes");
+      await esperar(async () => (await backend.pedir("historial_listar")).valor.length === 1, "el cambio no quedó en el historial");
+      assert.equal((await backend.pedir("historial_listar")).valor[0].tipo, "ajustes");
       assert.deepEqual(errores, []);
     } finally {
       await cerrar();
@@ -88,8 +87,8 @@ describe("Servicios", () => {
       await diag.getByRole("switch", { name: "Telemetría de Windows" }).click();
       await diag.getByText("Apagado").waitFor();
       await esperar(() => start(backend, "DiagTrack") === 4, "DiagTrack no quedó apagado en Windows");
-      const historial = (await backend.pedir("historial_listar")).valor;
-      assert.equal(historial[0].descripcion, "Apagaste el servicio Telemetría de Windows");
+      // The history entry is written once the script answered.
+      await esperar(async () => (await backend.pedir("historial_listar")).valor[0]?.descripcion === "Apagaste el servicio Telemetría de Windows", "el cambio no quedó en el historial");
       // Back to how Windows ships it.
       await diag.getByRole("switch", { name: "Telemetría de Windows" }).click();
       await diag.getByText("Automático", { exact: true }).waitFor();
@@ -145,7 +144,7 @@ describe("Internet", () => {
       await udp.getByLabel("Estado de Envío rápido de UDP").filter({ hasText: "Como Windows" }).waitFor();
       await udp.getByRole("switch", { name: "Envío rápido de UDP" }).click();
       await udp.getByLabel("Estado de Envío rápido de UDP").filter({ hasText: "Optimizado" }).waitFor();
-      assert.equal((await backend.pedir("historial_listar")).valor.length, 1);
+      await esperar(async () => (await backend.pedir("historial_listar")).valor.length === 1, "el cambio no quedó en el historial");
       const eee = fila(pagina, "red", "eee");
       await eee.getByLabel("Estado de Ethernet de bajo consumo (EEE)").filter({ hasText: "Como Windows" }).waitFor();
       await eee.getByRole("switch").click();
