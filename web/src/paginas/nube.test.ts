@@ -139,7 +139,7 @@ describe("recuperar un respaldo", () => {
 
   it.each([
     ["está en la PC: se activa", "Plan de energía Equilibrado", "AAAAAAAA-2222-3333-4444-555555555555", [["energiaActivar", "aaaaaaaa-2222-3333-4444-555555555555", "Equilibrado"]]],
-    ["es propio de la app: se instala activado", "Plan de energía Ombrevale Competitivo", "99999999-2222-3333-4444-555555555555", [["energiaInstalar", { nombre: "Ombrevale Competitivo" }, "true"]]],
+    ["es propio de la app: se instala activado", "Plan de energía Ombrevale Competitivo", "99999999-2222-3333-4444-555555555555", [["energiaInstalar", { nombre: "Ombrevale Competitivo" }, true]]],
     [
       "es la copia de Máximo rendimiento: se agrega y se activa",
       "Plan de energía Máximo rendimiento",

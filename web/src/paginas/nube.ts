@@ -64,7 +64,7 @@ export interface DependenciasNube {
   serviciosAplicar: (cambios: unknown[], descripcion: string) => Promise<unknown>;
   energiaListar: () => Promise<unknown>;
   energiaActivar: (guid: string, nombre: string) => Promise<unknown>;
-  energiaInstalar: (plan: unknown, activar: string) => Promise<unknown>;
+  energiaInstalar: (plan: unknown, activar: boolean) => Promise<unknown>;
   energiaAgregarMaximo: () => Promise<unknown>;
   // The program's own power plans by name (the power plan page's catalogue).
   planPropio: (nombre: string) => unknown | undefined;
@@ -254,7 +254,7 @@ export function planDeRecuperacion(datos: unknown, d: DependenciasNube): PlanRec
           }
           const propio = d.planPropio(nombre);
           if (propio !== undefined) {
-            await d.energiaInstalar(propio, "true");
+            await d.energiaInstalar(propio, true);
             return [];
           }
           if (nombre === MAXIMO) {

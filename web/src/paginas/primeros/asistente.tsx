@@ -74,7 +74,7 @@ async function aplicarItem(i: ItemPlan): Promise<boolean> {
     return a.problema.arreglo!.tipo === "paginacion";
   }
   if (a.tipo === "energia") {
-    await comandos.energiaInstalar(a.plan, "true");
+    await comandos.energiaInstalar(a.plan, true);
     return false;
   }
   if (a.tipo === "ajuste") {
