@@ -7,7 +7,6 @@ import { CLAVE_SESION } from "./sesion.mjs";
 import { abrirPaginaReal } from "./pagina.mjs";
 import { SERVICIOS, conServicios, valorReg } from "./simulado.mjs";
 
-const NO_DISPONIBLE = "Esta función todavía no está disponible en esta versión.";
 const CORS = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "*" };
 const BACKEND = "http://127.0.0.1:47821";
 
@@ -84,10 +83,10 @@ describe("Guardián", () => {
 });
 
 describe("Restauración", () => {
-  it("sin restauración del sistema en esta versión muestra su texto, y deshace un cambio del historial", async () => {
+  it("muestra la protección del sistema y deshace un cambio del historial", async () => {
     const { pagina, backend, cerrar } = await abrirPaginaReal({ seccion: "restauracion", estado: maquina() });
     try {
-      await pagina.getByRole("alert").filter({ hasText: NO_DISPONIBLE }).first().waitFor();
+      await pagina.getByRole("region", { name: "Protección" }).getByRole("heading", { name: /Protección (activada|desactivada)/ }).waitFor();
       await backend.pedir("servicios_aplicar", { cambios: [{ nombre: "DiagTrack", start: 4, delayed: false }], descripcion: "Apagaste el servicio Telemetría de Windows" });
       await pagina.reload();
       const cambios = pagina.getByRole("list", { name: "Cambios hechos con la app" });
