@@ -4,7 +4,7 @@ import { abrir } from "../confianza";
 import { ajustePorId } from "./catalogos/ajustes";
 import { servicioPorId } from "./catalogos/servicios";
 import { ajusteRedPorId } from "./catalogos/red";
-import { enlaceSeguro } from "./enlaces";
+import { esHttps } from "./enlaces";
 import "./paginas.css";
 
 export type ColorAnillo = "verde" | "dorado" | "rojo" | "gris";
@@ -43,9 +43,8 @@ export function relativo(ms: number, ahora: number = Date.now(), corto = false):
 
 // Opens an address that came from backend data: only https: ones.
 export async function abrirEnlace(url: unknown): Promise<boolean> {
-  const seguro = enlaceSeguro(url);
-  if (!seguro) return false;
-  await abrir(seguro);
+  if (!esHttps(url)) return false;
+  await abrir(new URL(url).href);
   return true;
 }
 

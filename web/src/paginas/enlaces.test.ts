@@ -24,22 +24,4 @@ it("abre solo direcciones https, normalizadas, y rechaza las otras con un texto 
   await expect(abrirWeb("file:///etc/passwd", abrir)).rejects.toThrow(ENLACE_NO_SEGURO);
   await expect(abrirWeb(undefined, abrir)).rejects.toThrow(ENLACE_NO_SEGURO);
   expect(abiertas).toEqual(["https://ejemplo.com/a%20b"]);
-import { describe, expect, it } from "vitest";
-import { enlaceSeguro } from "./enlaces";
-
-describe("enlaces que vienen de datos del backend", () => {
-  it.each([
-    ["https://ombrevale.com/os", "https://ombrevale.com/os"],
-    ["HTTPS://Ejemplo.com", "https://ejemplo.com/"],
-    ["http://ombrevale.com", null],
-    ["javascript:alert(1)", null],
-    ["file:///C:/Windows/System32/cmd.exe", null],
-    ["ms-settings:windowsupdate", null],
-    ["steam://run/730", null],
-    ["//ombrevale.com", null],
-    ["ombrevale.com", null],
-    ["", null],
-    [null, null],
-    [42, null],
-  ])("%j → %j", (url, esperado) => expect(enlaceSeguro(url)).toBe(esperado));
 });

@@ -18,14 +18,4 @@ export function esHttps(direccion: unknown): direccion is string {
 export async function abrirWeb(direccion: unknown, abrirCon: (d: string) => Promise<void> = abrir): Promise<void> {
   if (!esHttps(direccion)) throw new Error(ENLACE_NO_SEGURO);
   await abrirCon(new URL(direccion).href);
-// Addresses that come from backend data are opened only when they are https:.
-export function enlaceSeguro(url: unknown): string | null {
-  if (typeof url !== "string") return null;
-  let u: URL;
-  try {
-    u = new URL(url);
-  } catch {
-    return null;
-  }
-  return u.protocol === "https:" && u.hostname !== "" ? u.href : null;
 }
