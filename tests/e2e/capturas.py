@@ -18,7 +18,8 @@ import time
 
 from paginas import CAPTURAS, ESTADO
 from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
-                      entorno_programa, esperar, pantalla_virtual, requerir, terminar, verificar)
+                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, terminar,
+                      verificar)
 
 # The page id the shell opens with after a reload.
 ABRIR_EN = """
@@ -77,12 +78,18 @@ def main():
         procesos.append(backend)
         abrir_programa(wd)
         cuenta_nueva(wd, correo, "capturas@prueba.ar")
-        # The first-steps assistant, when it shows, is a picture of its own row;
-        # the pages behind it are drawn without it.
-        wd.script('localStorage.setItem("primeros-pasos", "hecho")')
+        # A new account opens the first-steps assistant: its picture, then it
+        # is skipped and the pages are drawn without it.
+        wd.elemento("//*[@role='dialog' and @aria-label='Primeros pasos']//h1", tope=60)
+        time.sleep(1.5)
+        archivo = os.path.join(a.artefactos, "captura-primeros-pasos.png")
+        with open(archivo, "wb") as f:
+            f.write(wd.captura())
+        verificar(os.path.getsize(archivo) > 1000, f"captura de primeros-pasos: {archivo}")
+        saltear_primeros_pasos(wd)
         tamano = wd.script("return [window.innerWidth, window.innerHeight]")
         verificar(tamano == [1180, 760], f"la ventana tiene el tamaño del programa: {tamano}")
-        hechas = []
+        hechas = ["primeros-pasos"]
         for nombre, id_pagina, espera, toques, antes in CAPTURAS:
             if a.solo and a.solo not in nombre:
                 continue

@@ -22,7 +22,8 @@ import sys
 import time
 
 from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal,
-                      cuenta_nueva, entorno_programa, esperar, pantalla_virtual, requerir, terminar, verificar)
+                      cuenta_nueva, entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos,
+                      terminar, verificar)
 
 
 # Sends one message to the host as the page does, and for "invocar" waits for
@@ -245,6 +246,7 @@ def main():
         verificar(datos[1] == "Ombrevale Lumo", f"título de la página: {datos[1]}")
         verificar(datos[2]["ventana"] == "main", f"etiqueta inyectada: {datos[2]}")
         cuenta_nueva(wd, correo, "jugador.e2e@prueba.ar")
+        saltear_primeros_pasos(wd)
         # The shell opens on its start page; the settings page is in the account menu.
         wd.tocar("//button[@aria-haspopup='menu' and contains(normalize-space(), 'jugador.e2e')]")
         wd.tocar("//*[@role='menuitem' and normalize-space()='Configuración']")

@@ -221,3 +221,11 @@ def terminar(procesos):
 
 def carpeta_temporal():
     return tempfile.mkdtemp(prefix="lumo-e2e-")
+
+
+def saltear_primeros_pasos(wd):
+    """A new account opens the first-steps assistant over the shell; skips it
+    as a user does."""
+    wd.tocar("//*[@role='dialog' and @aria-label='Primeros pasos']//button[normalize-space()='Saltear, ya sé usarla']")
+    esperar(lambda: not wd.script("return !!document.querySelector('[role=dialog][aria-label=\"Primeros pasos\"]')"), 20,
+            "el asistente no se cerró")

@@ -100,6 +100,9 @@ async function abrir(contexto) {
   });
   await pagina.addInitScript(() => {
     window.__LUMO__ = { ventana: "main", version: "0.1.0" };
+    // A new account opens the first-steps assistant over the shell; these
+    // tests are about the account, so it starts finished.
+    if (localStorage.getItem("primeros-pasos") === null) localStorage.setItem("primeros-pasos", JSON.stringify({ terminado: true, abierto: false }));
     window.webkit = {
       messageHandlers: {
         lumo: {

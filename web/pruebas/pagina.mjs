@@ -84,8 +84,12 @@ async function servirInterfaz(pagina, pedidos = [], tipos = []) {
 // The main window starts signed in (a stored session, the gate's profile
 // read answered with `nombreCuenta`; null: that read fails), so the tests
 // reach the pages behind the access gate.
+// The first-steps assistant opens over everything for a new user; the tests
+// start with it finished unless they set it themselves.
+export const ASISTENTE_TERMINADO = JSON.stringify({ terminado: true, abierto: false });
+
 export async function abrirPagina({ ventana = "main", respuestas = {}, almacen = {}, sinModulePreload = false, dirDatos, seccion = "configuracion", nombreCuenta = "prueba" } = {}) {
-  almacen = { [CLAVE_SESION]: sesionGuardada(), ...almacen };
+  almacen = { [CLAVE_SESION]: sesionGuardada(), "primeros-pasos": ASISTENTE_TERMINADO, ...almacen };
   const contexto = await navegador.newContext({ viewport: { width: 1100, height: 900 } });
   const pagina = await contexto.newPage();
   const pedidos = [];
@@ -163,7 +167,7 @@ export async function abrirPaginaReal({ seccion = null, respuestas = {}, almacen
     const prefs = { ...(almacen.preferencias ? JSON.parse(almacen.preferencias) : {}), abrirEn: "ultima" };
     almacen = { ...almacen, preferencias: JSON.stringify(prefs), "ultima-seccion": seccion };
   }
-  almacen = { [CLAVE_SESION]: sesionGuardada(), ...almacen };
+  almacen = { [CLAVE_SESION]: sesionGuardada(), "primeros-pasos": ASISTENTE_TERMINADO, ...almacen };
   const contexto = await navegador.newContext({ viewport: { width: 1180, height: 760 } });
   const pagina = await contexto.newPage();
   const errores = [];

@@ -72,11 +72,13 @@ describe("shell", () => {
     ]);
     const entrada = buscador.getByRole("searchbox", { name: "Buscar en la app" });
     await entrada.fill("RED");
-    await buscador.getByRole("option", { name: /Internet/ }).waitFor();
+    await buscador.getByRole("option", { name: /^\s*Internet/ }).waitFor();
     await entrada.fill("zzzz");
     await buscador.getByText("No encontramos nada con «zzzz». Probá con otra palabra.").waitFor();
     await entrada.fill("nagle");
-    await buscador.getByRole("option", { name: /Internet/ }).waitFor();
+    await buscador.getByRole("option", { name: /^\s*Internet/ }).waitFor();
+    // The network tweak's own name is found too, after its page.
+    await buscador.getByRole("option", { name: /Algoritmo de Nagle/ }).waitFor();
     await pagina.keyboard.press("Enter");
     await pagina.getByRole("heading", { name: "Internet", level: 1 }).waitFor();
     await buscador.waitFor({ state: "detached" });

@@ -7,12 +7,35 @@ import { DialogoActualizacion } from "./actualizacion/dialogo";
 import { INSTALADOR, alEnfocar, verificador } from "./actualizacion/servicio";
 import { Avisos } from "./componentes/avisos";
 import { PuertaAcceso, useCuenta } from "./cuenta";
+import { ITEMS_CATALOGOS } from "./paginas/catalogos/items";
+import { respaldoAutomatico } from "./paginas/nube";
+import { PrimerosPasos } from "./paginas/primeros/asistente";
+import { NUBE } from "./paginas/nube-app";
+import { revisionDeFondo } from "./paginas/revision/fondo";
+import { comandos } from "./servicios/comandos";
+import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
+
+// The pages' background work: the review of the PC and the cloud backup.
+const TRABAJOS: readonly TrabajoDeFondo[] = [
+  {
+    nombre: "revision",
+    primeraMs: 180_000,
+    cadaMs: SEIS_HORAS,
+    correr: () => revisionDeFondo({ revisionDatos: () => comandos.revisionDatos(), alertasAvisar: (c, t, x) => comandos.alertasAvisar(c, t, x), almacen: localStorage }),
+  },
+  { nombre: "nube", primeraMs: 120_000, cadaMs: UNA_HORA, correr: () => respaldoAutomatico(NUBE) },
+];
 
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
-  return <Shell usuario={usuario ?? null} />;
+  return (
+    <>
+      <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />
+      <PrimerosPasos usuario={usuario ?? null} />
+    </>
+  );
 }
 
 export function Marco() {

@@ -12,6 +12,12 @@ import { Energia } from "../paginas/energia/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { Inicio } from "../paginas/inicio/pagina";
+import { Ajustes } from "../paginas/ajustes";
+import { Guardian } from "../paginas/guardian";
+import { Red } from "../paginas/red";
+import { Restauracion } from "../paginas/restauracion";
+import { Revision } from "../paginas/revision/revision";
+import { Servicios } from "../paginas/servicios";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -28,6 +34,12 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   herramientas: Herramientas,
   desinstalador: Desinstalador,
   inicio: Inicio,
+  revision: Revision,
+  ajustes: Ajustes,
+  servicios: Servicios,
+  red: Red,
+  guardian: Guardian,
+  restauracion: Restauracion,
 };
 
 // The command each page reads first once it is built.
