@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
   // A secret member after whatever the input holds: its value never shows.
   // The value is made of letters the input cannot turn into it by chance:
   // a marker no scrubbing rule produces, upper-case so no other rule takes it.
-  static const char* const claves[] = {"access_token", "Password", "contrase\xC3\xB1" "a", "apiKey"};
+  static const char* const claves[] = {"access_token", "Password", ("contrase\xC3\xB1" "a"), "apiKey"};
   const std::string secreto = "QXZWQXZW";
   const std::string mensaje = std::string(entrada.substr(0, 1500)) + "{\"" + claves[largo % 4] + "\":\"" + secreto +
                               "\"}";

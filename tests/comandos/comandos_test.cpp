@@ -74,14 +74,6 @@ TEST_P(Despacho, LeeLasClavesYResponde) {
   EXPECT_EQ(host.llamadas(), c.llamadas);
 }
 
-// A synchronous row that no module answers yet (the first in the table), so
-// the case follows the table as modules land; none left fails the case.
-const char* sin_modulo() {
-  for (const auto& e : comandos::TABLA)
-    if (e.modulo.empty() && e.clase == comandos::Clase::sync && e.claves.empty()) return e.nombre.data();
-  return "ya_no_queda_ninguna_fila_sin_modulo";
-}
-
 const Json AVISO = {{"abrir", false}, {"titulo", "Reporte"}, {"texto", "Listo"}};
 Json con(Json base, const std::string& k, Json v) {
   base[k] = std::move(v);
@@ -135,8 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Caso{"deshacer_un_cambio_que_no_esta", "historial_deshacer", Json{{"id", "1-0"}}, true,
              "error Ese cambio ya no está en el historial.", {}},
-        Caso{"sin_modulo_todavia", sin_modulo(), Json::object(), true,
-             "error Esta función todavía no está disponible en esta versión.", {}},
         Caso{"nombre_desconocido", "no_existe", Json::object(), false, "", {}},
         Caso{"otra_capitalizacion", "Es_admin", Json::object(), false, "", {}},
         Caso{"nombre_con_espacio", "es_admin ", Json::object(), false, "", {}}),
