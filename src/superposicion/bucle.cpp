@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int VK_TAB = 9;
+constexpr int TECLA_TAB = 9;
 constexpr auto TURNO = 50ms;
 constexpr auto ENTRE_PASADAS = 400ms;
 constexpr auto ENTRE_METRICAS = 900ms;
@@ -184,7 +184,7 @@ void BucleSuperposicion::vuelta() {
     tecla_abajo_ = abajo;
   }
 
-  tab_poner(juego_ && mostrada_ && e_.tecla_abajo(VK_TAB));
+  tab_poner(juego_ && mostrada_ && e_.tecla_abajo(TECLA_TAB));
 
   // While TAB is held the page follows the cursor, relative to the monitor
   // the overlay covers; a position is sent only when it changed.
