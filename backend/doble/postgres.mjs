@@ -99,7 +99,15 @@ export async function arrancarPostgres({ carpeta, rapido = false }) {
   const conexion = { host: enchufe, port: 5432, user: SUPERUSUARIO };
   const detener = async () => {
     try {
-      await comoDueno(cuenta, join(bin, "pg_ctl"), ["-D", datos, "-w", "-m", "fast", "stop"]);
+      // A pool's end() answers before its sockets close, so a fast stop can
+      // cut a session that is already leaving and its client reports the cut
+      // as an error. A smart stop waits for those; only a session that never
+      // leaves is cut after the wait.
+      try {
+        await comoDueno(cuenta, join(bin, "pg_ctl"), ["-D", datos, "-w", "-t", "10", "-m", "smart", "stop"]);
+      } catch {
+        await comoDueno(cuenta, join(bin, "pg_ctl"), ["-D", datos, "-w", "-m", "fast", "stop"]);
+      }
     } finally {
       rmSync(enchufe, { recursive: true, force: true });
     }

@@ -13,10 +13,15 @@ export async function arrancarBase() {
   chmodSync(carpeta, 0o755);
   const pgsql = await arrancarPostgres({ carpeta: join(carpeta, "pg"), rapido: true });
   const pool = new pg.Pool({ ...pgsql.conexion, max: 8 });
+  let deteniendo = false;
+  pool.on("error", (e) => {
+    if (!deteniendo) console.error(`conexión de la prueba perdida: ${e.message}`);
+  });
   return {
     conexion: pgsql.conexion,
     pool,
     detener: async () => {
+      deteniendo = true;
       await pool.end();
       await pgsql.detener();
       rmSync(carpeta, { recursive: true, force: true });
