@@ -8,6 +8,7 @@ and the program started by the driver through envoltorio.sh, which keeps its
 exit code where the test can read it.
 """
 import base64
+import fcntl
 import json
 import os
 import re
@@ -155,10 +156,26 @@ def arrancar_driver(entorno):
     return driver, wd
 
 
+_turno_backend = None
+
+
 def arrancar_backend(carpeta):
     """The local backend on the address the build talks to, its codes on a pipe."""
     with open(os.path.join(RAIZ, "backend", "local.json")) as f:
         puerto = json.load(f)["url"].rsplit(":", 1)[1]
+    # One address for the whole machine: test runs of other checkouts wait
+    # their turn here. The lock lasts as long as this process.
+    global _turno_backend
+    _turno_backend = open(os.path.join(tempfile.gettempdir(), f"lumo-backend-local-{puerto}.lock"), "w")
+    fin = time.monotonic() + 900
+    while True:
+        try:
+            fcntl.flock(_turno_backend, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            break
+        except BlockingIOError:
+            if time.monotonic() > fin:
+                raise Fallo(f"otra prueba tiene tomado el puerto {puerto} del backend local hace más de 15 minutos")
+            time.sleep(0.5)
     with socket.socket() as s:
         if s.connect_ex(("127.0.0.1", int(puerto))) == 0:
             raise Fallo(f"El puerto {puerto} del backend local ya está en uso (¿hay un ./scripts/run abierto?).")
