@@ -28,6 +28,17 @@ if (!op.datos) {
   process.exit(2);
 }
 
+// Addresses and keys of the outside player-data services, from the
+// environment (LUMO_<SERVICIO>_URL, LUMO_<SERVICIO>_CLAVE); unset ones stay off.
+function serviciosDeEntorno(entorno) {
+  const servicios = {};
+  for (const s of ["steam", "faceit", "leetify"]) {
+    const url = entorno[`LUMO_${s.toUpperCase()}_URL`];
+    if (url) servicios[s] = { url, clave: entorno[`LUMO_${s.toUpperCase()}_CLAVE`] ?? "" };
+  }
+  return servicios;
+}
+
 // The signing secret stays with the data, so sessions survive a restart.
 function secreto(carpeta) {
   const ruta = join(carpeta, "secreto-firma");
@@ -77,6 +88,7 @@ try {
     secreto: secreto(op.datos),
     origenes: op.origen,
     esperaCorreo: Number(op["espera-correo"]),
+    servicios: serviciosDeEntorno(process.env),
     alCorreo: ({ email, asunto, codigo }) => console.log(`[backend local] Código de ${asunto} para ${email}: ${codigo}`),
   });
 } catch (e) {

@@ -5,18 +5,23 @@
 import { createServer } from "node:http";
 import pg from "pg";
 import { crearAuth } from "./auth.mjs";
+import { crearFunciones } from "./funciones.mjs";
+import { crearFuncionesCs2 } from "./funciones-cs2.mjs";
 import { responder } from "./http.mjs";
 import { crearRest } from "./rest.mjs";
 
 const CABECERAS_PERMITIDAS = "authorization, apikey, content-type, accept, accept-profile, content-profile, prefer, range, x-client-info, x-supabase-api-version";
 
-export async function crearDoble({ conexion, puerto = 0, clave, secreto, origenes = [], esperaCorreo = 60, alCorreo }) {
+// `servicios`: addresses and keys of the outside services the functions read
+// (funciones-cs2.mjs); a function whose service is not set answers so.
+export async function crearDoble({ conexion, puerto = 0, clave, secreto, origenes = [], esperaCorreo = 60, alCorreo, servicios = {} }) {
   if (!clave) throw new Error("Falta la clave publicable del backend local.");
   if (!secreto || secreto.length < 32) throw new Error("El secreto de firma del backend local es demasiado corto.");
   const pool = new pg.Pool({ ...conexion, max: 10 });
   pool.on("error", (e) => console.error(`[backend local] conexión perdida con PostgreSQL: ${e.message}`));
   const auth = crearAuth({ pool, secreto, esperaCorreo, alCorreo });
   const rest = crearRest({ pool, reclamos: auth.reclamos });
+  const funciones = crearFunciones({ reclamos: auth.reclamos, funciones: { ...crearFuncionesCs2({ pool, servicios }) } });
   const permitidos = new Set(origenes);
   let anfitriones = new Set();
 
@@ -46,6 +51,7 @@ export async function crearDoble({ conexion, puerto = 0, clave, secreto, origene
     res.setHeader("x-supabase-api-version", "2024-01-01");
     if (url.pathname.startsWith("/auth/v1/")) return auth.atender(pedido, res, url.pathname.slice("/auth/v1".length), url.searchParams);
     if (url.pathname.startsWith("/rest/v1/")) return rest.atender(pedido, res, url.pathname.slice("/rest/v1".length), url.searchParams);
+    if (url.pathname.startsWith("/functions/v1/")) return funciones.atender(pedido, res, url.pathname.slice("/functions/v1".length));
     return responder(res, 404, { message: "Not found" });
   });
   servidor.requestTimeout = 30_000;

@@ -1,0 +1,29 @@
+// The hosted backend's functions under /functions/v1/<name>: POST with a JSON
+// body, a live session required. Each module adds its functions as
+// name → async (cuerpo, { usuario }) => answer; a function rejects with
+// `errorFuncion` (the client reads the body's `error`).
+import { Rechazo, esObjeto, leerCuerpo, responder } from "./http.mjs";
+
+const TOPE_CUERPO = 64 * 1024;
+export const errorFuncion = (estado, texto) => new Rechazo(estado, { error: texto });
+
+export function crearFunciones({ reclamos, funciones }) {
+  async function atender(pedido, res, ruta) {
+    try {
+      const nombre = /^\/([a-z0-9-]{1,64})$/.exec(ruta)?.[1];
+      const f = nombre && Object.hasOwn(funciones, nombre) ? funciones[nombre] : null;
+      if (!f) throw errorFuncion(404, "Function not found");
+      if (pedido.method !== "POST") throw errorFuncion(405, "Method not allowed");
+      const carga = await reclamos(pedido);
+      if (!carga) throw errorFuncion(401, "Tenés que iniciar sesión.");
+      const cuerpo = (await leerCuerpo(pedido, TOPE_CUERPO, errorFuncion)) ?? {};
+      if (!esObjeto(cuerpo)) throw errorFuncion(400, "El pedido tiene que ser un objeto JSON.");
+      return responder(res, 200, await f(cuerpo, { usuario: carga.sub }));
+    } catch (e) {
+      if (e instanceof Rechazo) return responder(res, e.estado, e.cuerpo);
+      console.error(`[backend local] error en la función ${ruta}: ${e?.stack ?? e}`);
+      return responder(res, 500, { error: "Falló el servidor. Reintentá en un rato." });
+    }
+  }
+  return { atender };
+}
