@@ -23,29 +23,14 @@ import {
   textoRating,
   ultimoReporte,
 } from "./logica";
-import type { BanGuardado, Ficha, FilaRanking, JugadorPartida, PartidaActual, PartidaGuardada } from "./tipos";
+import { ficha } from "./fichas-de-prueba";
+import type { BanGuardado, FilaRanking, JugadorGuardado, Reciente, JugadorPartida, PartidaActual, PartidaGuardada } from "./tipos";
 
 const AHORA = Date.parse("2026-12-19T12:00:00Z");
 const DIA = 86400000;
 const id = (n: number) => `765611980000000${String(n).padStart(2, "0")}`;
 const YO = id(99);
 
-export function ficha(steam64: string, cambios: { nivel?: Ficha["confianza"]["nivel"]; vac?: number; juego?: number; dias?: number | null; nombre?: string } = {}): Ficha {
-  return {
-    version: 1,
-    steam64,
-    nombre: cambios.nombre ?? `jugador${steam64.slice(-2)}`,
-    avatar: null,
-    pais: null,
-    privado: false,
-    actualizado: AHORA,
-    perfil: `https://steamcommunity.com/profiles/${steam64}/`,
-    confianza: { puntaje: 50, nivel: cambios.nivel ?? "normal", motivos: [], anomalias: {} },
-    steam: { creada: null, nivel: 10, horasCs2: 500, vac: cambios.vac ?? 0, juego: cambios.juego ?? 0, amigos: null, amigosBaneados: 0, amigosRevisados: 0, diasUltimoBan: cambios.dias ?? null },
-    leetify: null,
-    faceit: null,
-  };
-}
 const jugador = (n: number, extra: Partial<JugadorPartida> = {}): JugadorPartida => ({ steam64: id(n), ficha: null, error: null, ...extra });
 const partida = (equipos: JugadorPartida[][], extra: Partial<PartidaActual> = {}): PartidaActual => ({
   fuente: "faceit",
@@ -106,7 +91,7 @@ describe("ficha", () => {
   ])("último reporte hace %s días: %s", (dias, texto) => expect(ultimoReporte(new Date(AHORA - dias * DIA).toISOString(), AHORA)).toBe(texto));
 
   it("buscar dos veces al mismo deja una sola entrada, adelante; quedan 6", () => {
-    let lista = [1, 2, 3, 4, 5, 6].map((n) => ({ steam64: id(n), nombre: `j${n}`, avatar: null }));
+    let lista: Reciente[] = [1, 2, 3, 4, 5, 6].map((n) => ({ steam64: id(n), nombre: `j${n}`, avatar: null }));
     lista = agregarReciente(lista, { steam64: id(3), nombre: "nuevo nombre", avatar: null });
     expect(lista.map((r) => r.steam64)).toEqual([3, 1, 2, 4, 5, 6].map(id));
     expect(lista[0].nombre).toBe("nuevo nombre");
@@ -205,8 +190,8 @@ describe("guardar partidas", () => {
 });
 
 describe("revisión de bans", () => {
-  const jg = (n: number, bans = 0) => ({ steam64: id(n), nombre: `j${n}`, avatar: null, aliado: false, confianza: null, reportes: 0, bans });
-  const p = (idP: string, fecha: number, jugadores: ReturnType<typeof jg>[], fuente: PartidaGuardada["fuente"] = "premier"): PartidaGuardada => ({ id: idP, fuente, titulo: "", fecha, jugadores });
+  const jg = (n: number, bans = 0): JugadorGuardado => ({ steam64: id(n), nombre: `j${n}`, avatar: null, aliado: false, confianza: null, reportes: 0, bans });
+  const p = (idP: string, fecha: number, jugadores: JugadorGuardado[], fuente: PartidaGuardada["fuente"] = "premier"): PartidaGuardada => ({ id: idP, fuente, titulo: "", fecha, jugadores });
 
   it("cada jugador va con la primera partida de los últimos 90 días; ni la fuente de prueba ni los ya baneados", () => {
     const partidas = [p("nueva", AHORA - DIA, [jg(1), jg(2)]), p("vieja", AHORA - 10 * DIA, [jg(1), jg(3)]), p("antigua", AHORA - 91 * DIA, [jg(4)]), p("prueba", AHORA, [jg(5)], "prueba")];
@@ -234,7 +219,7 @@ describe("revisión de bans", () => {
 
   it("conteos de Mis partidas: seguidos sin la prueba, sospechosos distintos", () => {
     const x = { ...jg(1), reportes: 2 };
-    const partidas = [p("a", 1, [x, jg(2)]), p("b", 2, [x, { ...jg(3), confianza: "dudoso" as const }]), p("c", 3, [jg(4)], "prueba")];
+    const partidas = [p("a", 1, [x, jg(2)]), p("b", 2, [x, { ...jg(3), confianza: "dudoso" }]), p("c", 3, [jg(4)], "prueba")];
     expect(conteos(partidas, [])).toEqual({ seguidos: 3, sospechosos: 2, baneados: 0 });
   });
 });
