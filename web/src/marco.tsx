@@ -13,6 +13,7 @@ import { PrimerosPasos } from "./paginas/primeros/asistente";
 import { NUBE } from "./paginas/nube-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
+import { rastreo } from "./cs2/servicio";
 import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
 
@@ -30,6 +31,8 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
+  // The CS2 match loops and the answer to the overlay live as long as the shell.
+  useEffect(() => rastreo.arrancar(), []);
   return (
     <>
       <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />

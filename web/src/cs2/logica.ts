@@ -384,3 +384,14 @@ export function conReportes(partida: PartidaActual, mapa: Record<string, Reporte
 export function conJugador(partida: PartidaActual, steam64: string, cambio: Partial<JugadorPartida>): PartidaActual {
   return { ...partida, equipos: partida.equipos.map((e) => ({ ...e, jugadores: e.jugadores.map((j) => (j.steam64 === steam64 ? { ...j, ...cambio } : j)) })) };
 }
+
+// FACEIT level colours and Premier rating bands of 5000.
+export function colorFaceit(nivel: number): string {
+  if (nivel >= 10) return "#fe1f00";
+  if (nivel >= 8) return "#ff6309";
+  if (nivel >= 4) return "#ffc800";
+  if (nivel >= 2) return "#1ce400";
+  return "#eeeeee";
+}
+const BANDAS_PREMIER = ["#b0c3d9", "#5e98d9", "#4b69ff", "#8847ff", "#d32ce6", "#eb4b4b", "#e4ae39"];
+export const colorPremier = (rating: number) => BANDAS_PREMIER[Math.min(6, Math.max(0, Math.floor(rating / 5000)))];

@@ -19,6 +19,9 @@ import { Restauracion } from "../paginas/restauracion";
 import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
 import { comandos, textoDeFallo } from "../servicios/comandos";
+import { Jugadores } from "../cs2/jugadores";
+import { Partidas } from "../cs2/partidas";
+import { Reportados } from "../cs2/reportados";
 import { pagina } from "./tabla";
 
 export interface PropsPagina {
@@ -40,6 +43,9 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   red: Red,
   guardian: Guardian,
   restauracion: Restauracion,
+  jugadores: Jugadores,
+  partidas: Partidas,
+  reportados: Reportados,
 };
 
 // The command each page reads first once it is built.
