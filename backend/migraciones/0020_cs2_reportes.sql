@@ -126,16 +126,20 @@ begin
 end
 $$;
 
--- Reports of up to the first 20 given players: steam64 → {total, motivos, mio, ultimo}.
+-- Reports of up to the first 20 given players (a JSON list of SteamID64s): steam64 → {total, motivos, mio, ultimo}.
 -- Players without reports are left out.
-create function public.reportes_de(p_steam64s text[]) returns jsonb
+create function public.reportes_de(p_steam64s jsonb) returns jsonb
 language plpgsql stable security definer set search_path = ''
 as $$
 declare
   yo uuid := public.exigir_sesion();
   ids text[];
 begin
-  ids := array(select distinct x from unnest(coalesce(p_steam64s[1:20], '{}')) x where public.es_steam64(x));
+  if jsonb_typeof(p_steam64s) is distinct from 'array' then
+    raise exception 'Mandá una lista de SteamID64.' using errcode = '22023';
+  end if;
+  ids := array(select distinct e.x from jsonb_array_elements_text(p_steam64s) with ordinality as e(x, n)
+               where e.n <= 20 and public.es_steam64(e.x));
   return coalesce((
     select jsonb_object_agg(j.steam64, jsonb_build_object('total', j.total, 'motivos', j.motivos, 'mio', j.mio, 'ultimo', j.ultimo))
     from (
@@ -248,12 +252,12 @@ grant execute on function public.exigir_sesion() to authenticated;
 revoke all on function public.guardar_ficha_cs2(text, jsonb) from public, anon, authenticated;
 grant execute on function public.guardar_ficha_cs2(text, jsonb) to service_role;
 revoke all on function public.copiar_ficha_a_reportado(text) from public, anon, authenticated;
-revoke all on function public.reportes_de(text[]) from public, anon;
+revoke all on function public.reportes_de(jsonb) from public, anon;
 revoke all on function public.reportar_jugador(text, text, text) from public, anon;
 revoke all on function public.retirar_reporte(text) from public, anon;
 revoke all on function public.datos_jugador_reportado(text) from public, anon;
 revoke all on function public.ranking_reportados(text, integer, integer) from public, anon;
-grant execute on function public.reportes_de(text[]) to authenticated;
+grant execute on function public.reportes_de(jsonb) to authenticated;
 grant execute on function public.reportar_jugador(text, text, text) to authenticated;
 grant execute on function public.retirar_reporte(text) to authenticated;
 grant execute on function public.datos_jugador_reportado(text) to authenticated;

@@ -64,7 +64,7 @@ const falla = async (promesa, patron) => {
 const reportar = (uid, steam64, motivo = "aimbot", detalle = "") =>
   como(uid, (c) => c.query("select public.reportar_jugador($1, $2, $3)", [steam64, motivo, detalle]));
 const retirar = (uid, steam64) => como(uid, (c) => c.query("select public.retirar_reporte($1)", [steam64]));
-const reportesDe = async (uid, ids) => (await como(uid, (c) => c.query("select public.reportes_de($1) as r", [ids]))).rows[0].r;
+const reportesDe = async (uid, ids) => (await como(uid, (c) => c.query("select public.reportes_de($1) as r", [JSON.stringify(ids)]))).rows[0].r;
 const ranking = async (uid, motivo = null, dias = null, minimo = 1) =>
   (await como(uid, (c) => c.query("select * from public.ranking_reportados($1, $2, $3)", [motivo, dias, minimo]))).rows;
 const ficha = (steam64, extra = {}) => ({
@@ -108,9 +108,11 @@ describe("reportes", () => {
   it("solo se consultan los primeros 20 jugadores y se ignoran los ids inválidos", async () => {
     const ids = Array.from({ length: 25 }, (_, i) => `765611980000001${String(i).padStart(2, "0")}`);
     for (const id of ids) await reportar(beto, id);
-    const r = await reportesDe(ana, [...ids, "no-es-un-id", null]);
-    assert.equal(Object.keys(r).length, 20);
-    assert.ok(ids.slice(0, 20).every((id) => id in r));
+    const r = await reportesDe(ana, ["no-es-un-id", ...ids, null]);
+    // The invalid first entry still counts as one of the 20.
+    assert.equal(Object.keys(r).length, 19);
+    assert.ok(ids.slice(0, 19).every((id) => id in r));
+    await falla(como(ana, (c) => c.query("select public.reportes_de($1)", [JSON.stringify({ no: "lista" })])), /Mandá una lista/);
   });
 
   it("los datos malos se rechazan en el servidor y no dejan nada", async () => {
@@ -167,7 +169,7 @@ describe("reportes", () => {
     for (const sql of [
       ["select public.reportar_jugador($1, 'aimbot', '')", [TRAMPOSO]],
       ["select public.retirar_reporte($1)", [TRAMPOSO]],
-      ["select public.reportes_de($1)", [[TRAMPOSO]]],
+      ["select public.reportes_de($1)", [JSON.stringify([TRAMPOSO])]],
       ["select public.datos_jugador_reportado($1)", [TRAMPOSO]],
       ["select * from public.ranking_reportados(null, null, 1)", []],
       ["select * from public.cs2_reportes", []],
