@@ -78,7 +78,7 @@ export function Partidas(props: PropsPagina) {
                 <li key={b.steam64 + b.partida} className={sinVer.has(b.steam64 + b.partida) ? "cs2-nuevo" : ""}>
                   <button type="button" className="cs2-fila-jugador" onClick={() => ir(b.steam64)} title="Ver su ficha">
                     <Avatar url={b.avatar} nombre={b.nombre} />
-                    <span>
+                    <span className="cs2-texto">
                       <strong>{b.nombre}</strong>
                       <span className="bajada">
                         {b.vac ? "VAC" : "Ban de juego"} · jugó con vos el {fechaHora(fechaDeBan(b))}

@@ -199,7 +199,7 @@ export function Reportados(props: PropsPagina) {
                       <td>
                         <span className="cs2-fila-jugador">
                           <Avatar url={f.avatar} nombre={f.nombre ?? "?"} />
-                          <span>
+                          <span className="cs2-texto">
                             <strong>{nombre}</strong>
                             <span className="bajada">
                               {f.steam64}
