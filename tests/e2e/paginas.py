@@ -66,3 +66,11 @@ CAPTURAS += [
     ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
     ("desinstalador", "desinstalador", None, [], []),
 ]
+
+# The CS2 pages as a new user sees them: nothing looked up, no matches, and
+# the ranking as the local backend answers it.
+CAPTURAS += [
+    ("cs2-buscar-jugador", "jugadores", "//h2[normalize-space()='¿Es de confiar? Buscalo y fijate']", [], []),
+    ("cs2-mis-partidas", "partidas", "//h3[normalize-space()='Todavía no hay partidas']", [], []),
+    ("cs2-mas-reportados", "reportados", "//p[contains(., 'jugadores · Los nombres se actualizan')]", [], []),
+]
