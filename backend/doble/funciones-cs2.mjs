@@ -13,6 +13,9 @@ const VANIDAD = /^[A-Za-z0-9_-]{2,32}$/;
 const TOPE_RESPUESTA = 1024 * 1024;
 const ESPERA_MS = 8000;
 const VIGENCIA_FICHA_MS = 60 * 60 * 1000;
+// A forced refresh still answers the stored card when it is this fresh, so
+// that repeated clicks do not spend the services' quotas.
+const MINIMO_FORZADO_MS = 60 * 1000;
 const BASE_STEAM64 = 76561197960265728n;
 
 export const esSteam64 = (t) => typeof t === "string" && STEAM64.test(t);
@@ -282,10 +285,9 @@ export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now
 
   async function fichaJugador(cuerpo) {
     const steam64 = await resolver(cuerpo.steam);
-    if (cuerpo.forzar !== true) {
-      const r = await pool.query("select ficha from public.cs2_fichas where steam64 = $1 and actualizado > now() - make_interval(secs => $2)", [steam64, VIGENCIA_FICHA_MS / 1000]);
-      if (r.rows[0]) return r.rows[0].ficha;
-    }
+    const vigencia = cuerpo.forzar === true ? MINIMO_FORZADO_MS : VIGENCIA_FICHA_MS;
+    const r = await pool.query("select ficha from public.cs2_fichas where steam64 = $1 and actualizado > now() - make_interval(secs => $2)", [steam64, vigencia / 1000]);
+    if (r.rows[0]) return r.rows[0].ficha;
     const ficha = await armarFicha(steam64);
     await guardar(ficha);
     return ficha;

@@ -144,7 +144,7 @@ describe("ficha-jugador", () => {
     assert.deepEqual(servicios.pedidos, []);
   });
 
-  it("usa la ficha guardada de la última hora salvo que se pida actualizar", async () => {
+  it("usa la ficha guardada de la última hora; actualizar la vuelve a leer si tiene más de un minuto", async () => {
     await funcion("ficha-jugador", { steam: LIMPIO });
     const antes = servicios.pedidos.length;
     await funcion("ficha-jugador", { steam: LIMPIO, forzar: false });
@@ -152,7 +152,11 @@ describe("ficha-jugador", () => {
     await base.pool.query("update public.cs2_fichas set actualizado = now() - interval '61 minutes'");
     await funcion("ficha-jugador", { steam: LIMPIO });
     assert.ok(servicios.pedidos.length > antes);
+    // Forcing right after a refresh answers the stored card; a minute later it reads again.
     const otraVez = servicios.pedidos.length;
+    await funcion("ficha-jugador", { steam: LIMPIO, forzar: true });
+    assert.equal(servicios.pedidos.length, otraVez);
+    await base.pool.query("update public.cs2_fichas set actualizado = now() - interval '61 seconds'");
     await funcion("ficha-jugador", { steam: LIMPIO, forzar: true });
     assert.ok(servicios.pedidos.length > otraVez);
   });
