@@ -5,7 +5,6 @@ import { AlertTriangle, Flag, LoaderCircle, RefreshCw, Search, ExternalLink } fr
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { Consejo, LineaMensaje, Pestanas, type Mensaje } from "../componentes/controles";
 import { comandos } from "../servicios/comandos";
-import type { PropsPagina } from "../shell/paginas";
 import { abrirPerfil, Avatar, guardarReciente, leerRecientes, numeroAr, tomarPendiente } from "./comun";
 import { antiguedad, COLOR_NIVEL, colorFaceit, colorPremier, fechaCorta, frescura, MOTIVOS, NOMBRE_NIVEL, textoMotivos } from "./logica";
 import { cargarFicha, leerReportes } from "./rastreo";
@@ -14,8 +13,7 @@ import type { Ficha, Motivo, Reciente, Reportes } from "./tipos";
 
 const COLOR_ANOMALIA = { rara: "#ff9f1a", muy_rara: "#ff3b30" } as const;
 
-export function Jugadores(props: PropsPagina) {
-  void props;
+export function Jugadores() {
   const [texto, setTexto] = useState("");
   const [buscando, setBuscando] = useState(false);
   const [actualizando, setActualizando] = useState(false);

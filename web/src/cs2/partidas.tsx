@@ -10,11 +10,14 @@ import { conteos, cuando, equiposDe, fechaHora, plural, resultadoEquipo, textoMa
 import { rastreo } from "./servicio";
 import type { BanGuardado, PartidaGuardada } from "./tipos";
 
-// A snapshot of the stored lists that changes only when the tracker says so.
-let foto = { partidas: rastreo.partidas(), bans: rastreo.bans(), ultima: rastreo.ultimaRevision() };
+// A snapshot of the stored lists, read again when the page subscribes (the
+// cloud backup may have replaced them meanwhile) and when the tracker says so.
+const leerListas = () => ({ partidas: rastreo.partidas(), bans: rastreo.bans(), ultima: rastreo.ultimaRevision() });
+let foto = leerListas();
 function suscribir(f: () => void) {
+  foto = leerListas();
   return rastreo.alCambiarListas(() => {
-    foto = { partidas: rastreo.partidas(), bans: rastreo.bans(), ultima: rastreo.ultimaRevision() };
+    foto = leerListas();
     f();
   });
 }
@@ -27,10 +30,7 @@ export function Partidas(props: PropsPagina) {
   const [mensaje, setMensaje] = useState<Mensaje>(null);
   // The bans unseen when the page opened stay highlighted.
   const [sinVer] = useState(() => new Set(rastreo.bans().filter((b) => !b.visto).map((b) => b.steam64 + b.partida)));
-  useEffect(() => {
-    foto = { partidas: rastreo.partidas(), bans: rastreo.bans(), ultima: rastreo.ultimaRevision() };
-    rastreo.marcarVistos();
-  }, []);
+  useEffect(() => rastreo.marcarVistos(), []);
   const c = useMemo(() => conteos(partidas, bans), [partidas, bans]);
   const baneados = useMemo(() => new Set(bans.map((b) => b.steam64)), [bans]);
 
