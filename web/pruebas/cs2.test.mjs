@@ -424,3 +424,47 @@ describe("Mis partidas", () => {
     }
   });
 });
+
+describe("rastreo de partidas", () => {
+  it("una partida de FACEIT en curso llega a la superposición con sus fichas, se guarda, y alerta solo por el que tiene ban", async () => {
+    const { PRIVADO } = await import("./cs2-servicios.mjs");
+    const roster = (ids) => ids.map((id, i) => ({ player_id: `p${i}`, nickname: `nick${id.slice(-2)}`, game_player_id: id, game_skill_level: 4 }));
+    servicios.datos.faceitPartidas[LIMPIO] = {
+      match_id: "1-en-curso",
+      status: "ONGOING",
+      voting: { map: { pick: ["de_mirage"] } },
+      teams: { faction1: { name: "team_rival", roster: roster([TRAMPOSO]) }, faction2: { name: "team_limpito", roster: roster([LIMPIO, PRIVADO]) } },
+    };
+    const respuestas = {
+      steam_cuenta: LIMPIO,
+      cs2_abierto: true,
+      superposicion_leer: { activo: true, tecla: "Home", juegos: [{ proceso: "cs2", activo: true, panelTab: true }] },
+    };
+    const { pagina, errores, falso, cerrar } = await abrir({ seccion: "partidas", respuestas });
+    try {
+      await pagina.getByRole("button", { name: /FACEIT · mirage/ }).waitFor({ timeout: 60_000 });
+      await pagina.waitForFunction(() => window.__falso.emitidos.some((m) => m.evento === "superposicion-alerta"));
+      const emitidos = (await falso()).emitidos;
+      assert.ok(emitidos.every((m) => m.ventana === "superposicion"));
+      const partidas = emitidos.filter((m) => m.evento === "superposicion-partida").map((m) => m.payload);
+      const ultima = partidas.at(-1);
+      assert.equal(ultima.titulo, "FACEIT · mirage");
+      assert.deepEqual(ultima.equipos.map((e) => [e.nombre, e.jugadores.map((j) => j.steam64)]), [
+        ["team_limpito", [LIMPIO, PRIVADO]],
+        ["team_rival", [TRAMPOSO]],
+      ]);
+      assert.ok(ultima.equipos.flatMap((e) => e.jugadores).every((j) => j.ficha?.version === 1));
+      const alertas = emitidos.filter((m) => m.evento === "superposicion-alerta").map((m) => m.payload);
+      assert.deepEqual(alertas, [[{ steam64: TRAMPOSO, nombre: "aimbotero", aliado: false, motivos: ["Confianza dudosa", "VAC hace 10 días"] }]]);
+      const guardadas = JSON.parse(await pagina.evaluate(() => localStorage.getItem("rastreo-partidas")));
+      assert.deepEqual(guardadas.map((p) => [p.id, p.fuente, p.jugadores.map((j) => [j.steam64, j.aliado, j.bans])]), [
+        ["faceit-1-en-curso", "faceit", [[PRIVADO, true, 0], [TRAMPOSO, false, 1]]],
+      ]);
+      await pagina.screenshot({ path: join(ARTEFACTOS, "cs2-mis-partidas-faceit.png") });
+      assert.deepEqual(errores, []);
+    } finally {
+      delete servicios.datos.faceitPartidas[LIMPIO];
+      await cerrar();
+    }
+  });
+});

@@ -141,6 +141,7 @@ describe("FACEIT en vivo", () => {
     await hasta(() => m.rastreo.actual()?.equipos.every((e) => e.jugadores.every((j) => j.ficha)) ?? false);
     expect(m.rastreo.actual()!.titulo).toBe("FACEIT · inferno");
     expect(m.rastreo.actual()!.equipos.map((e) => e.nombre)).toEqual(["team1", "team0"]);
+    expect(m.rastreo.actual()!.id).toBe("faceit-f1");
     const fichas = m.llamadas.filter((l) => l.nombre === "ficha-jugador").length;
     await m.rastreo.pasoFaceit();
     await esperar();

@@ -115,12 +115,14 @@ export function crearRastreo(dep: Dependencias) {
     alCambiar.forEach((f) => f(actual));
   }
 
-  // Step 3.
-  async function establecer(fuente: Fuente, titulo: string, equipos: Equipo[]): Promise<void> {
+  // Step 3. `id`: the source's own id of the match, so that the same match
+  // is stored once even when it is set again after a restart.
+  async function establecer(fuente: Fuente, titulo: string, equipos: Equipo[], id?: string): Promise<void> {
     const mia = ++generacion;
     actual = {
       fuente,
       titulo,
+      ...(id ? { id } : {}),
       equipos: equipos.map((e) => ({
         nombre: e.nombre,
         jugadores: e.jugadores.map((j) => ({ steam64: j.steam64, ficha: null, error: null, ...(j.previa ? { previa: j.previa } : {}), ...(j.stats ? { stats: j.stats } : {}) })),
@@ -241,7 +243,7 @@ export function crearRastreo(dep: Dependencias) {
       if (partida.id === faceitMostrado) return;
       faceitMostrado = partida.id;
       const { titulo, equipos } = desdeFaceit(partida, yo as string);
-      void establecer("faceit", titulo, equipos);
+      void establecer("faceit", titulo, equipos, `faceit-${partida.id}`);
     } finally {
       faceitOcupado = false;
     }
