@@ -1,18 +1,21 @@
 // Pieces the three CS2 pages share: the player picture, the pending player
 // another page asks "Buscar jugador" to open, the recent lookups and the
 // Steam profile opener.
+import { useState } from "react";
 import { abrir } from "../confianza";
 import { leerJson, escribirJson } from "../almacen";
 import { agregarReciente, esSteam64 } from "./logica";
 import type { Reciente } from "./tipos";
 import "./cs2.css";
 
-// Only a picture the backend gave as https is drawn; else the initial.
+// Only a picture the backend gave as https is drawn; else, or when it does
+// not load, the initial.
 export function Avatar(props: { url: string | null | undefined; nombre: string; tamano?: number }) {
   const t = props.tamano ?? 32;
-  const seguro = typeof props.url === "string" && /^https:\/\//.test(props.url);
+  const [fallo, setFallo] = useState<string | null>(null);
+  const seguro = typeof props.url === "string" && /^https:\/\//.test(props.url) && fallo !== props.url;
   return seguro ? (
-    <img className="cs2-avatar" src={props.url!} alt="" width={t} height={t} referrerPolicy="no-referrer" />
+    <img className="cs2-avatar" src={props.url!} alt="" width={t} height={t} referrerPolicy="no-referrer" onError={() => setFallo(props.url ?? null)} />
   ) : (
     <span className="cs2-avatar cs2-inicial" style={{ width: t, height: t }} aria-hidden="true">
       {(props.nombre.trim()[0] ?? "?").toUpperCase()}
