@@ -12,7 +12,7 @@ import { delimiter, extname, join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
 import { crearDoble } from "../../backend/doble/servidor.mjs";
-import { arrancarServiciosCs2, jugadoresDeEjemplo, LIMPIO, TRAMPOSO } from "./cs2-servicios.mjs";
+import { arrancarServiciosCs2, jugadoresDeEjemplo, LIMPIO, PRIVADO, TRAMPOSO } from "./cs2-servicios.mjs";
 import { CLAVE_SESION } from "./sesion.mjs";
 
 const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
@@ -427,7 +427,6 @@ describe("Mis partidas", () => {
 
 describe("rastreo de partidas", () => {
   it("una partida de FACEIT en curso llega a la superposición con sus fichas, se guarda, y alerta solo por el que tiene ban", async () => {
-    const { PRIVADO } = await import("./cs2-servicios.mjs");
     const roster = (ids) => ids.map((id, i) => ({ player_id: `p${i}`, nickname: `nick${id.slice(-2)}`, game_player_id: id, game_skill_level: 4 }));
     servicios.datos.faceitPartidas[LIMPIO] = {
       match_id: "1-en-curso",
