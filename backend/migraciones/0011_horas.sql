@@ -79,11 +79,11 @@ declare
   yo uuid := auth.uid();
   juego record;
   dia record;
-  nombre text;
-  segundos numeric;
-  sesiones numeric;
-  ultima numeric;
-  fecha date;
+  v_nombre text;
+  v_segundos numeric;
+  v_sesiones numeric;
+  v_ultima numeric;
+  v_fecha date;
 begin
   if yo is null then
     raise exception 'Tenés que iniciar sesión.' using errcode = '42501';
@@ -104,17 +104,17 @@ begin
     if char_length(juego.key) not between 1 and 200 or jsonb_typeof(juego.value) <> 'object' then
       raise exception 'Los datos de horas no tienen la forma esperada.' using errcode = '22023';
     end if;
-    nombre := coalesce(juego.value ->> 'nombre', '');
-    if jsonb_typeof(coalesce(juego.value -> 'nombre', '""')) <> 'string' or char_length(nombre) > 200 then
+    v_nombre := coalesce(juego.value ->> 'nombre', '');
+    if jsonb_typeof(coalesce(juego.value -> 'nombre', '""')) <> 'string' or char_length(v_nombre) > 200 then
       raise exception 'Los datos de horas no tienen la forma esperada.' using errcode = '22023';
     end if;
     -- At most a year of play per upload and game; a day holds at most 24 h.
-    segundos := coalesce(public.horas_entero(juego.value -> 'segundos', 366 * 86400), 0);
-    sesiones := coalesce(public.horas_entero(juego.value -> 'sesiones', 1000000), 0);
+    v_segundos := coalesce(public.horas_entero(juego.value -> 'segundos', 366 * 86400), 0);
+    v_sesiones := coalesce(public.horas_entero(juego.value -> 'sesiones', 1000000), 0);
     -- Milliseconds since the epoch, up to the year 2100.
-    ultima := public.horas_entero(juego.value -> 'ultima', 4102444800000);
+    v_ultima := public.horas_entero(juego.value -> 'ultima', 4102444800000);
     insert into public.horas_juego as h (usuario_id, juego_id, nombre, segundos, sesiones, ultima)
-    values (yo, juego.key, nombre, segundos, sesiones, case when ultima > 0 then to_timestamp(ultima / 1000.0) end)
+    values (yo, juego.key, v_nombre, v_segundos, v_sesiones, case when v_ultima > 0 then to_timestamp(v_ultima / 1000.0) end)
     on conflict (usuario_id, juego_id) do update set
       nombre = case when excluded.nombre <> '' then excluded.nombre else h.nombre end,
       segundos = h.segundos + excluded.segundos,
@@ -129,15 +129,15 @@ begin
           raise exception 'Los datos de horas no tienen la forma esperada.' using errcode = '22023';
         end if;
         begin
-          fecha := to_date(dia.key, 'YYYY-MM-DD');
+          v_fecha := to_date(dia.key, 'YYYY-MM-DD');
         exception when others then
           raise exception 'Los datos de horas no tienen la forma esperada.' using errcode = '22023';
         end;
-        if to_char(fecha, 'YYYY-MM-DD') <> dia.key then
+        if to_char(v_fecha, 'YYYY-MM-DD') <> dia.key then
           raise exception 'Los datos de horas no tienen la forma esperada.' using errcode = '22023';
         end if;
         insert into public.horas_dia as d (usuario_id, juego_id, fecha, segundos)
-        values (yo, juego.key, fecha, public.horas_entero(dia.value, 86400))
+        values (yo, juego.key, v_fecha, public.horas_entero(dia.value, 86400))
         on conflict (usuario_id, juego_id, fecha) do update set segundos = d.segundos + excluded.segundos;
       end loop;
     end if;
