@@ -18,6 +18,8 @@ import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
 import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
+import { PerfilesJuego } from "../paginas/juegos/pagina";
+import { Perfil } from "../paginas/perfil/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -40,6 +42,8 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   red: Red,
   guardian: Guardian,
   restauracion: Restauracion,
+  juegos: PerfilesJuego,
+  perfil: Perfil,
 };
 
 // The command each page reads first once it is built.
