@@ -420,6 +420,7 @@ export function Perfil() {
 
 function PerfilDeOtro(props: { nombre: string; otro: Otro | null; orden: Orden; setOrden: (o: Orden) => void; imagenes: Record<string, Imagenes> }) {
   const o = props.otro;
+  const [aviso, setAviso] = useState<string | null>(null);
   if (!o || o.cargando) return <section className="tarjeta cargando" aria-label="Cargando perfil" aria-busy="true" />;
   if ("error" in o) return <p className="mensaje error" role="alert">{`No se pudo abrir el perfil: ${o.error}`}</p>;
   if ("nulo" in o) return <p className="vacio">{`No hay ningún jugador con el usuario @${props.nombre}.`}</p>;
@@ -429,7 +430,8 @@ function PerfilDeOtro(props: { nombre: string; otro: Otro | null; orden: Orden; 
   const vista = d.horasPublicas === true && Array.isArray(d.juegos) ? vistaPublica(d.juegos, d.dias, new Date()) : null;
   return (
     <>
-      <TarjetaJugador usuario={usuario} jugador={esObjeto(d.jugador) ? (d.jugador as Jugador) : null} esMio={d.esMio === true} detalle={`Miembro desde ${mesAnio(typeof d.creado === "string" ? d.creado : null)}`} />
+      <TarjetaJugador usuario={usuario} jugador={esObjeto(d.jugador) ? (d.jugador as Jugador) : null} esMio={d.esMio === true} detalle={`Miembro desde ${mesAnio(typeof d.creado === "string" ? d.creado : null)}`} alMensaje={setAviso} />
+      {aviso && <p className="mensaje error" role="alert">{aviso}</p>}
       {juegos.length > 0 && (
         <section className="tarjeta">
           <h3>Subió su configuración de</h3>
