@@ -4,7 +4,7 @@
 // Everything lives in the hosted backend; the only commands are `datos_pc`
 // and `steam_cuenta`.
 import { ArrowLeft, Check, Copy, Pencil, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { escribirJson, leerJson } from "../../almacen";
 import { useCuenta } from "../../cuenta";
 import { backend } from "../../servicios/backend";
@@ -26,7 +26,8 @@ import {
   type PerfilJuego,
   type Valores,
 } from "./logica";
-import { Avatar, TarjetaJugador, urlFoto } from "./tarjeta";
+import { LIENZO_NAVEGADOR, prepararAvatar, prepararBanner } from "./imagenes";
+import { Avatar, BUCKET_FOTOS, TarjetaJugador, urlFoto } from "./tarjeta";
 import "../perfil/perfil.css";
 import "./juegos.css";
 
@@ -554,6 +555,14 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
     redes: { ...(props.jugador?.redes ?? {}) } as Record<string, string>,
   }));
   const [steamEncontrada, setSteamEncontrada] = useState(false);
+  // The pictures: the stored path, a new file chosen (not uploaded until saving), or none.
+  const [foto, setFoto] = useState<{ ruta: string | null; nueva: Blob | null }>(() => ({ ruta: props.jugador?.foto ?? null, nueva: null }));
+  const [banner, setBanner] = useState<{ ruta: string | null; nueva: Blob | null }>(() => ({ ruta: props.jugador?.banner ?? null, nueva: null }));
+  const [preparando, setPreparando] = useState(false);
+  const eleccionFoto = useRef(0);
+  const eleccionBanner = useRef(0);
+  const vistaFoto = useMemo(() => (foto.nueva ? URL.createObjectURL(foto.nueva) : urlFoto(foto.ruta)), [foto]);
+  const vistaBanner = useMemo(() => (banner.nueva ? URL.createObjectURL(banner.nueva) : urlFoto(banner.ruta)), [banner]);
   const [pc, setPc] = useState<{ gpu: string; cpu: string; ram: string } | null>(() => pcDeDatos(leerJson<unknown>("datos-pc", null)));
   const [paso, setPaso] = useState(0);
   const [error, setError] = useState<string | null>(null);
@@ -638,7 +647,29 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
       if (h.handle) redes[r.id] = h.handle;
     }
     setGuardando(true);
+    const fotos = backend.storage.from(BUCKET_FOTOS);
+    const subidos: string[] = [];
+    const deshacer = () => (subidos.length ? fotos.remove(subidos).then(() => {}, () => {}) : Promise.resolve());
     try {
+      let rutaFoto = foto.ruta;
+      let rutaBanner = banner.ruta;
+      if (foto.nueva) {
+        const ruta = `${props.yo}/${Date.now()}.webp`;
+        const r = await fotos.upload(ruta, new Uint8Array(await foto.nueva.arrayBuffer()), { contentType: "image/webp" });
+        if (r.error) return setError(`No se pudo subir la foto: ${r.error.message}`);
+        subidos.push(ruta);
+        rutaFoto = ruta;
+      }
+      if (banner.nueva) {
+        const ruta = `${props.yo}/banner-${crypto.randomUUID()}.webp`;
+        const r = await fotos.upload(ruta, new Uint8Array(await banner.nueva.arrayBuffer()), { contentType: "image/webp" });
+        if (r.error) {
+          await deshacer();
+          return setError(`No se pudo subir el banner: ${r.error.message}`);
+        }
+        subidos.push(ruta);
+        rutaBanner = ruta;
+      }
       const fila = {
         usuario_id: props.yo,
         nombre: tarjeta.nombre.trim().slice(0, 40) || null,
@@ -646,11 +677,17 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
         equipo: tarjeta.equipo.trim().slice(0, 40) || null,
         bio: tarjeta.bio.trim().slice(0, 300) || null,
         redes,
-        foto: props.jugador?.foto ?? null,
-        banner: props.jugador?.banner ?? null,
+        foto: rutaFoto,
+        banner: rutaBanner,
       };
       const j = await backend.from("jugadores").upsert(fila, { onConflict: "usuario_id" });
-      if (j.error) return setError(j.error.message);
+      if (j.error) {
+        await deshacer();
+        return setError(j.error.message);
+      }
+      // The files this save replaced or took off go too.
+      const viejos = [props.jugador?.foto, props.jugador?.banner].filter((x): x is string => typeof x === "string" && x !== rutaFoto && x !== rutaBanner);
+      if (viejos.length) await fotos.remove(viejos).then(() => {}, () => {});
       const datosPc = pc ?? { gpu: "", cpu: "", ram: "" };
       const r = await backend.from("perfiles_juego").upsert({ juego: juego.id, config: v.config, equipo: v.equipo, pc: datosPc }, { onConflict: "usuario_id,juego" });
       if (r.error) return setError(r.error.message);
@@ -687,6 +724,64 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
       <p className="suave">{actual.texto}</p>
       {actual.tipo === "vos" && (
         <div className="juegos-formulario">
+          <div className="juegos-fotos ancho">
+            <Avatar foto={vistaFoto} nombre={props.jugador?.nombre ?? "?"} tamano={64} clase="grande" />
+            <label className="boton">
+              {foto.ruta || foto.nueva ? "Cambiar foto" : "Subir foto"}
+              <input
+                type="file"
+                hidden
+                accept="image/png,image/jpeg,image/webp"
+                onChange={async (e) => {
+                  const a = e.target.files?.[0];
+                  e.target.value = "";
+                  if (!a) return;
+                  const mia = ++eleccionFoto.current;
+                  const r = await prepararAvatar(a, LIENZO_NAVEGADOR);
+                  if (mia !== eleccionFoto.current) return;
+                  if (r.ok) setFoto({ ruta: foto.ruta, nueva: r.blob });
+                  else setError(r.error);
+                }}
+              />
+            </label>
+            {(foto.ruta || foto.nueva) && (
+              <button type="button" className="boton" onClick={() => setFoto({ ruta: null, nueva: null })}>
+                Sacar foto
+              </button>
+            )}
+          </div>
+          <div className="juegos-fotos ancho">
+            <div className="juegos-banner-vista" style={vistaBanner ? { backgroundImage: `url("${vistaBanner}")` } : undefined}>
+              <span>Banner de fondo · opcional</span>
+              <small>Así se verá el texto sobre tu banner</small>
+            </div>
+            <label className="boton">
+              {preparando ? "Preparando…" : banner.ruta || banner.nueva ? "Cambiar banner" : "Subir banner"}
+              <input
+                type="file"
+                hidden
+                accept="image/png,image/jpeg,image/webp"
+                onChange={async (e) => {
+                  const a = e.target.files?.[0];
+                  e.target.value = "";
+                  if (!a) return;
+                  const mia = ++eleccionBanner.current;
+                  setPreparando(true);
+                  const r = await prepararBanner(a, LIENZO_NAVEGADOR);
+                  if (mia !== eleccionBanner.current) return;
+                  setPreparando(false);
+                  if (r.ok) setBanner({ ruta: banner.ruta, nueva: r.blob });
+                  else setError(r.error);
+                }}
+              />
+            </label>
+            {(banner.ruta || banner.nueva) && (
+              <button type="button" className="boton" onClick={() => setBanner({ ruta: null, nueva: null })}>
+                Quitar banner
+              </button>
+            )}
+            <small className="suave">JPG, PNG o WebP de hasta 10 MB. Recorte central horizontal, con desenfoque y oscurecimiento automáticos. Se publica al guardar el perfil.</small>
+          </div>
           <label className="juegos-campo-editor">
             <span>Nombre</span>
             <input maxLength={40} placeholder="Tu nombre o apodo" value={tarjeta.nombre} onChange={(e) => setTarjeta({ ...tarjeta, nombre: e.target.value })} />
