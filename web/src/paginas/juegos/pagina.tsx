@@ -19,6 +19,7 @@ import {
   filtrarYOrdenar,
   leerUsuarioRed,
   pcDeDatos,
+  validarCampos,
   sensConMiDpi,
   validarPerfil,
   type Jugador,
@@ -341,7 +342,7 @@ export function PerfilesJuego() {
     return (
       <div className="pagina juegos" style={{ "--acento-juego": juego.color } as React.CSSProperties}>
         {selector}
-        <VistaRecomendada juego={juego} recomendada={recomendada} mio={mio} miDpi={miDpi} alVolver={() => setVista({ tipo: "lista" })} />
+        <VistaRecomendada juego={juego} recomendada={recomendada} mio={mio} miDpi={miDpi} admin={admin} alVolver={() => setVista({ tipo: "lista" })} alGuardar={() => void cargar()} />
       </div>
     );
   }
@@ -447,8 +448,90 @@ export function PerfilesJuego() {
   );
 }
 
-function VistaRecomendada(props: { juego: Juego; recomendada: Recomendada | null; mio: PerfilJuego | null; miDpi: number; alVolver: () => void }) {
-  const { juego, recomendada: r, mio } = props;
+function EditorRecomendada(props: { juego: Juego; recomendada: Recomendada | null; alCancelar: () => void; alGuardar: (r: Recomendada) => void }) {
+  const { juego } = props;
+  const [parche, setParche] = useState(props.recomendada?.parche ?? "");
+  const [notas, setNotas] = useState(props.recomendada?.notas ?? "");
+  const [config, setConfig] = useState<Valores>(() => ({ ...(props.recomendada?.config ?? {}) }));
+  const [error, setError] = useState<string | null>(null);
+  const [guardando, setGuardando] = useState(false);
+  const campos = juego.secciones.filter((s) => !s.rango).flatMap((s) => s.campos);
+  const publicar = async () => {
+    const v = validarCampos(campos, config, 200);
+    if (v.error) return setError(v.error);
+    if (Object.keys(v.valores).length === 0) return setError("Cargá al menos un valor.");
+    setGuardando(true);
+    const { data, error: e } = await backend
+      .from("configs_recomendadas")
+      .upsert({ juego: juego.id, config: v.valores, parche: parche.trim().slice(0, 60) || null, notas: notas.trim().slice(0, 1500) || null }, { onConflict: "juego" })
+      .select("juego,config,parche,notas,actualizado")
+      .single<Recomendada>();
+    setGuardando(false);
+    if (e || !data) return setError(e?.message ?? "No se pudo guardar la recomendada.");
+    props.alGuardar(data);
+  };
+  return (
+    <section className="tarjeta juegos-editor" aria-label={`Config recomendada de ${juego.nombre}`}>
+      <div className="juegos-acciones">
+        <h2>{`Config recomendada de ${juego.nombre}`}</h2>
+        <button type="button" className="boton" onClick={props.alCancelar}>Cancelar</button>
+      </div>
+      <div className="juegos-formulario">
+        <label className="juegos-campo-editor">
+          <span>Parche o temporada</span>
+          <input maxLength={60} placeholder="Ej.: 1.40.2 o Temporada 3" value={parche} onChange={(e) => setParche(e.target.value)} />
+        </label>
+        <label className="juegos-campo-editor ancho">
+          <span>Qué cambió (se ve arriba de la config)</span>
+          <textarea maxLength={1500} rows={3} placeholder="Ej.: con el parche nuevo conviene apagar Reflex Boost porque…" value={notas} onChange={(e) => setNotas(e.target.value)} />
+        </label>
+        {campos.map((c) => (
+          <label key={c.id} className="juegos-campo-editor">
+            <span>{c.nombre}</span>
+            {c.tipo === "eleccion" ? (
+              <select value={String(config[c.id] ?? "")} onChange={(e) => setConfig({ ...config, [c.id]: e.target.value })}>
+                <option value="">Sin recomendar</option>
+                {c.opciones.map((o) => <option key={o} value={o}>{o}</option>)}
+              </select>
+            ) : (
+              <input
+                type={c.tipo === "numero" ? "number" : "text"}
+                maxLength={c.tipo === "texto" ? 200 : undefined}
+                placeholder={"ejemplo" in c && c.ejemplo ? c.ejemplo : "Sin recomendar"}
+                value={String(config[c.id] ?? "")}
+                onChange={(e) => setConfig({ ...config, [c.id]: e.target.value })}
+              />
+            )}
+          </label>
+        ))}
+      </div>
+      {error && <p className="mensaje error" role="alert">{error}</p>}
+      <div className="juegos-acciones">
+        <button type="button" className="boton primario" disabled={guardando} onClick={() => void publicar()}>{guardando ? "Guardando…" : "Publicar recomendada"}</button>
+      </div>
+    </section>
+  );
+}
+
+function VistaRecomendada(props: { juego: Juego; recomendada: Recomendada | null; mio: PerfilJuego | null; miDpi: number; admin: boolean; alVolver: () => void; alGuardar: () => void }) {
+  const [editando, setEditando] = useState(false);
+  const [guardada, setGuardada] = useState<Recomendada | null>(null);
+  const { juego, mio } = props;
+  const r = guardada ?? props.recomendada;
+  if (editando) {
+    return (
+      <EditorRecomendada
+        juego={juego}
+        recomendada={r}
+        alCancelar={() => setEditando(false)}
+        alGuardar={(nueva) => {
+          setGuardada(nueva);
+          setEditando(false);
+          props.alGuardar();
+        }}
+      />
+    );
+  }
   const secciones = juego.secciones.filter((s) => !s.rango).map((s) => ({ ...s, campos: s.campos.filter((c) => r && r.config[c.id] !== undefined && r.config[c.id] !== "") })).filter((s) => s.campos.length > 0);
   const distintos = r && mio ? camposDeJuego(juego).filter((c) => r.config[c.id] !== undefined && mio.config[c.id] !== undefined && String(r.config[c.id]) !== String(mio.config[c.id])) : [];
   const convertida = r ? sensConMiDpi(juego, r.config, props.miDpi) : null;
@@ -456,6 +539,7 @@ function VistaRecomendada(props: { juego: Juego; recomendada: Recomendada | null
     <>
       <div className="juegos-acciones">
         <button type="button" className="boton" onClick={props.alVolver}><ArrowLeft size={14} /> Volver</button>
+        {props.admin && <button type="button" className="boton" onClick={() => setEditando(true)}>{r ? "Actualizar" : "Cargar"}</button>}
       </div>
       <section className="tarjeta">
         <h2>{`Config recomendada de ${juego.nombre}`}</h2>
