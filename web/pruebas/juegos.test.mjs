@@ -5,6 +5,7 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { deflateSync } from "node:zlib";
 import { randomUUID } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -158,6 +159,88 @@ describe("Perfiles de juego", () => {
     try {
       await r.pagina.getByRole("alert").getByText("Perfiles: servicio caído").waitFor();
       assert.equal(await r.pagina.getByRole("button", { name: /Perfil de @/ }).count(), 0);
+    } finally {
+      await r.cerrar();
+    }
+  });
+});
+
+// A small opaque RGB PNG of `ancho` × `alto`.
+function png(ancho, alto) {
+  const crc = (b) => {
+    let c = ~0;
+    for (const x of b) {
+      c ^= x;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  };
+  const trozo = (tipo, datos) => {
+    const t = Buffer.concat([Buffer.from(tipo, "ascii"), datos]);
+    const largo = Buffer.alloc(4);
+    largo.writeUInt32BE(datos.length);
+    const c = Buffer.alloc(4);
+    c.writeUInt32BE(crc(t));
+    return Buffer.concat([largo, t, c]);
+  };
+  const cab = Buffer.alloc(13);
+  cab.writeUInt32BE(ancho, 0);
+  cab.writeUInt32BE(alto, 4);
+  cab.set([8, 2, 0, 0, 0], 8);
+  const filas = Buffer.concat(Array.from({ length: alto }, (_, y) => Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: ancho * 3 }, (_, i) => (i * 7 + y * 13) & 255))])));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), trozo("IHDR", cab), trozo("IDAT", deflateSync(filas)), trozo("IEND", Buffer.alloc(0))]);
+}
+
+describe("Tarjeta de jugador y config recomendada", () => {
+  it("la foto elegida se sube como WebP a la carpeta propia al publicar y la tarjeta la muestra", async () => {
+    const ana = await cuenta("ana.foto");
+    const r = await abrir("juegos", ana);
+    const p = r.pagina;
+    try {
+      await p.getByRole("button", { name: /Subir mi perfil/ }).click();
+      await p.locator('input[type="file"]').first().setInputFiles({ name: "yo.png", mimeType: "image/png", buffer: png(40, 30) });
+      await p.getByText("Cambiar foto").waitFor();
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByLabel(/^DPI/).fill("800");
+      await p.getByLabel(/^Sensibilidad/).first().fill("0.4");
+      for (const boton of ["Siguiente", "Saltear", "Saltear", "Saltear", "Saltear"]) await p.getByRole("button", { name: boton, exact: true }).click();
+      await p.getByRole("button", { name: "Publicar perfil" }).click();
+      await p.getByRole("button", { name: /Perfil de @ana\.foto/ }).waitFor();
+      const objetos = (await sql("select name, tipo, octet_length(contenido) as n from storage.objects")).rows;
+      assert.equal(objetos.length, 1);
+      assert.match(objetos[0].name, new RegExp(`^${ana.id}/\\d+\\.webp$`));
+      assert.equal(objetos[0].tipo, "image/webp");
+      const foto = (await sql("select foto from public.jugadores where usuario_id = $1", [ana.id])).rows[0].foto;
+      assert.equal(foto, objetos[0].name);
+      await p.getByRole("button", { name: /Perfil de @ana\.foto/ }).click();
+      const img = p.locator(".jugador-tarjeta .avatar img");
+      await img.waitFor();
+      await p.waitForFunction(() => {
+        const i = document.querySelector(".jugador-tarjeta .avatar img");
+        return i && i.complete && i.naturalWidth === 320;
+      });
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("un administrador carga la config recomendada; pedir publicar sin valores lo impide", async () => {
+    const admin = await cuenta("admin.cfg");
+    await sql("insert into public.administradores values ($1)", [admin.id]);
+    const r = await abrir("juegos", admin);
+    const p = r.pagina;
+    try {
+      await p.getByText("Todavía no la cargaste").waitFor();
+      await p.getByRole("button", { name: /Config recomendada/ }).click();
+      await p.getByRole("button", { name: "Cargar" }).click();
+      await p.getByRole("button", { name: "Publicar recomendada" }).click();
+      await p.getByRole("alert").getByText("Cargá al menos un valor.").waitFor();
+      await p.getByLabel("Parche o temporada").fill("9.10");
+      await p.getByLabel("DPI", { exact: true }).fill("800");
+      await p.getByRole("button", { name: "Publicar recomendada" }).click();
+      await p.getByText(/^Parche 9\.10 · actualizada el /).waitFor();
+      const fila = (await sql("select juego, config, parche from public.configs_recomendadas")).rows;
+      assert.deepEqual(fila, [{ juego: "valorant", config: { dpi: 800 }, parche: "9.10" }]);
     } finally {
       await r.cerrar();
     }

@@ -680,7 +680,7 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
 
   const lleno = (p: Paso): string[] => {
     const de = (campos: readonly Campo[], valores: Valores) => campos.filter((c) => String(valores[c.id] ?? "").trim() !== "").map((c) => `${c.nombre}: ${valores[c.id]}`);
-    if (p.tipo === "vos") return [tarjeta.nombre, nombrePais(tarjeta.pais), tarjeta.equipo, tarjeta.bio ? "Bio" : ""].filter(Boolean);
+    if (p.tipo === "vos") return [foto.ruta || foto.nueva ? "Foto" : "", banner.ruta || banner.nueva ? "Banner" : "", tarjeta.nombre, nombrePais(tarjeta.pais), tarjeta.equipo, tarjeta.bio ? "Bio" : ""].filter(Boolean);
     if (p.tipo === "seccion") {
       const r = de(p.seccion.campos, config);
       if (p.seccion.rango) {
