@@ -120,7 +120,7 @@ describe("Perfiles de juego", () => {
       // The rank step finds the Steam account of this PC.
       await p.getByText(/^La encontramos en esta PC\./).waitFor();
       await p.getByRole("button", { name: "Siguiente" }).click();
-      await p.getByLabel("Mouse", { exact: true }).fill("Logitech G Pro");
+      await p.getByRole("textbox", { name: "Mouse", exact: true }).fill("Logitech G Pro");
       await p.getByRole("button", { name: "Siguiente" }).click();
       await p.getByRole("button", { name: "Saltear" }).click();
       await p.getByText("Revisá y publicá").waitFor();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { juegoPorId, nombrePais } from "./catalogo";
-import { cifras, claveCuenta, edpi, enlaceRed, esPerfilSteam, filtrarYOrdenar, leerUsuarioRed, mediana, pcDeDatos, sensConMiDpi, validarPerfil, type PerfilJuego } from "./logica";
+import { cifras, claveCuenta, edpi, enlaceRed, esPerfilSteam, filtrarYOrdenar, leerUsuarioRed, mediana, pcDeDatos, sensConMiDpi, uuidAzar, validarPerfil, type PerfilJuego } from "./logica";
 
 const cs2 = juegoPorId("cs2")!;
 const fortnite = juegoPorId("fortnite")!;
@@ -154,4 +154,11 @@ it("la PC del perfil sale de datos_pc: primera placa, procesador y RAM con tipo 
   expect(pcDeDatos(null)).toBeNull();
   expect(nombrePais("AR")).toBe("Argentina");
   expect(nombrePais("zz")).toBe("");
+});
+
+it("uuidAzar arma un UUID versión 4 con los bits de variante, aun sin crypto.randomUUID", () => {
+  const todo = (v: number) => (b: Uint8Array) => b.fill(v);
+  expect(uuidAzar(todo(0))).toBe("00000000-0000-4000-8000-000000000000");
+  expect(uuidAzar(todo(255))).toBe("ffffffff-ffff-4fff-bfff-ffffffffffff");
+  expect(uuidAzar()).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
 });

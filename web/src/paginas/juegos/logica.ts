@@ -238,3 +238,13 @@ export function pcDeDatos(datos: unknown): { gpu: string; cpu: string; ram: stri
   const partes = [typeof ramO.totalGb === "number" ? `${ramO.totalGb} GB` : "", typeof ramO.tipo === "string" ? ramO.tipo : "", typeof ramO.velocidad === "number" && ramO.velocidad > 0 ? `${ramO.velocidad} MHz` : ""];
   return { gpu, cpu, ram: partes.filter(Boolean).join(" ") };
 }
+
+// A random version-4 UUID. crypto.randomUUID exists only in secure contexts;
+// getRandomValues everywhere.
+export function uuidAzar(azar: (b: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b)): string {
+  const b = azar(new Uint8Array(16));
+  b[6] = (b[6] & 0x0f) | 0x40;
+  b[8] = (b[8] & 0x3f) | 0x80;
+  const h = [...b].map((x) => x.toString(16).padStart(2, "0")).join("");
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+}

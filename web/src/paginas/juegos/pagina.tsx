@@ -19,6 +19,7 @@ import {
   filtrarYOrdenar,
   leerUsuarioRed,
   pcDeDatos,
+  uuidAzar,
   validarCampos,
   sensConMiDpi,
   validarPerfil,
@@ -745,7 +746,7 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
         rutaFoto = ruta;
       }
       if (banner.nueva) {
-        const ruta = `${props.yo}/banner-${crypto.randomUUID()}.webp`;
+        const ruta = `${props.yo}/banner-${uuidAzar()}.webp`;
         const r = await fotos.upload(ruta, new Uint8Array(await banner.nueva.arrayBuffer()), { contentType: "image/webp" });
         if (r.error) {
           await deshacer();

@@ -2,6 +2,7 @@
 // and the shared client of the hosted backend.
 import { backend } from "../../servicios/backend";
 import { comandos } from "../../servicios/comandos";
+import { uuidAzar } from "../juegos/logica";
 import { cargarHoras, crearSubida, type DependenciasHoras, type FilaHorasDia, type FilaHorasJuego, type MapaHoras } from "./horas";
 
 const error = (e: { message: string; code?: string } | null) => (e ? { message: e.message, code: e.code } : null);
@@ -27,7 +28,7 @@ export const HORAS: DependenciasHoras = {
     return r.error ? null : r.data !== null;
   },
   almacen: localStorage,
-  nuevoLote: () => crypto.randomUUID(),
+  nuevoLote: () => uuidAzar(),
   ahora: () => new Date(),
 };
 
