@@ -127,6 +127,9 @@ describe("Perfiles de juego", () => {
       await p.getByRole("button", { name: "Publicar perfil" }).click();
       const tarjeta = p.getByRole("button", { name: /Perfil de @ana\.cs/ });
       await tarjeta.waitFor();
+      // After saving, the FACEIT rank is refreshed; this backend has no such function, which the page says.
+      await p.getByRole("status").getByText("No se pudo conectar con FACEIT. Reintentá; si persiste, revisá la función publicada en Supabase.").waitFor();
+      await p.getByRole("button", { name: "Reintentar FACEIT" }).waitFor();
       assert.match(await tarjeta.innerText(), /1000\s*eDPI/);
       const filas = (await sql("select usuario_id, usuario, config, equipo from public.perfiles_juego where juego = 'cs2' order by usuario")).rows;
       assert.deepEqual(filas.map((f) => [f.usuario_id, f.usuario]), [[ana.id, "ana.cs"], [beto.id, "beto.cs"]]);

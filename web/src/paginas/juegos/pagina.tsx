@@ -28,6 +28,7 @@ import {
   type PerfilJuego,
   type Valores,
 } from "./logica";
+import { conRespuesta, crearTurnos, leerRespuesta, mostrarEstado, type Consulta, type Llamada } from "./faceit";
 import { LIENZO_NAVEGADOR, prepararAvatar, prepararBanner } from "./imagenes";
 import { Avatar, BUCKET_FOTOS, TarjetaJugador, urlFoto } from "./tarjeta";
 import "../perfil/perfil.css";
@@ -96,6 +97,18 @@ async function cargarTodo(): Promise<{ datos: Datos; error: string | null }> {
   };
 }
 
+// One call of the hosted function `faceit`, with the error's status and JSON body.
+async function llamarFaceit(usuarioId: string): Promise<Llamada> {
+  const { data, error } = await backend.functions.invoke("faceit", { body: { usuario_id: usuarioId } });
+  if (!error) return { data, error: null };
+  const respuesta = (error as { context?: unknown }).context;
+  if (respuesta instanceof Response) {
+    const cuerpo = await respuesta.clone().json().catch(() => null);
+    return { data: null, error: { estado: respuesta.status, cuerpo } };
+  }
+  return { data: null, error: {} };
+}
+
 const valorTexto = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 const fechaCorta = (t: string) => new Date(t).toLocaleDateString("es-AR", { day: "numeric", month: "short" });
 const miDpiGuardado = () => {
@@ -158,6 +171,26 @@ export function PerfilesJuego() {
     setError(r.error);
   }, []);
 
+  // FACEIT refresh of a user: only the newest request per user counts.
+  const turnosFaceit = useRef(crearTurnos());
+  const [consultasFaceit, setConsultasFaceit] = useState<Map<string, Consulta>>(new Map());
+  const refrescarFaceit = useCallback(async (usuarioId: string, clave: string) => {
+    if (!clave) return;
+    const vigente = turnosFaceit.current.tomar(usuarioId);
+    const c = leerRespuesta(await llamarFaceit(usuarioId), clave, false);
+    if (!vigente()) return;
+    setConsultasFaceit((m) => new Map(m).set(usuarioId, c));
+    if (c.ok) setDatos((d) => (d ? { ...d, rangos: conRespuesta(d.rangos, usuarioId, c.respuesta) as Map<string, Rango> } : d));
+  }, []);
+  const abiertoId = vista.tipo === "perfil" ? vista.id : null;
+  useEffect(() => {
+    if (!abiertoId || !datos) return;
+    const p = datos.perfiles.find((x) => x.id === abiertoId);
+    if (p?.juego !== "cs2") return;
+    void refrescarFaceit(p.usuario_id, claveCuenta(datos.jugadores.get(p.usuario_id)?.redes));
+    // Once per opened profile.
+  }, [abiertoId, refrescarFaceit]);
+
   useEffect(() => {
     void cargar();
     void backend.rpc("es_admin").then(({ data }) => setAdmin(data === true));
@@ -186,6 +219,20 @@ export function PerfilesJuego() {
     if (e) return setError(e.message);
     setVista({ tipo: "lista" });
     await cargar();
+  };
+
+  const estadoFaceit = (usuarioId: string | null) => {
+    if (juegoId !== "cs2" || !usuarioId || !datos) return null;
+    const c = consultasFaceit.get(usuarioId) ?? null;
+    if (!mostrarEstado(c)) return null;
+    const clave = claveCuenta(datos.jugadores.get(usuarioId)?.redes);
+    return (
+      <div className="mensaje aviso" role="status">
+        <span>{c!.ok ? c!.respuesta.mensaje : c!.error}</span>
+        {c!.ok && c!.respuesta.desactualizado && <span> Mostrando el último rango guardado; todavía no se pudo actualizar.</span>}{" "}
+        <button type="button" className="enlace" onClick={() => void refrescarFaceit(usuarioId, clave)}>Reintentar FACEIT</button>
+      </div>
+    );
   };
 
   const selector = (
@@ -217,9 +264,10 @@ export function PerfilesJuego() {
           yo={yo}
           alCancelar={() => setVista({ tipo: "lista" })}
           alBorrar={mio ? () => void borrar(mio) : undefined}
-          alGuardar={async () => {
+          alGuardar={async (redes) => {
             await cargar();
             setVista({ tipo: "lista" });
+            if (juego.id === "cs2" && yo) void refrescarFaceit(yo, claveCuenta(redes));
           }}
         />
       </div>
@@ -252,6 +300,7 @@ export function PerfilesJuego() {
             )}
           </div>
           {error && <p className="mensaje error" role="alert">{error}</p>}
+          {estadoFaceit(p.usuario_id)}
           <TarjetaJugador usuario={p.usuario} jugador={datos?.jugadores.get(p.usuario_id) ?? null} esMio={propio} detalle={`${juego.nombre} · ${new Date(p.actualizado).toLocaleDateString("es-AR")}`} alMensaje={setError} />
           <div className="juegos-figuras">
             {[["DPI", p.config.dpi], ["Sensibilidad", p.config[juego.sens]], ["eDPI", e], ["Resolución", p.config.resolucion], ["Polling rate", p.config.hz]].map(([t, v]) => (
@@ -392,6 +441,7 @@ export function PerfilesJuego() {
             </small>
           </button>
           {error && <p className="mensaje error" role="alert">{error}</p>}
+          {estadoFaceit(yo)}
           <p className="suave">Tocá un perfil para ver su configuración completa, copiar la mira y pasar su sensibilidad a tu DPI.</p>
         </aside>
         <main className="juegos-principal">
@@ -628,7 +678,7 @@ function CampoEditor(props: { campo: Campo; valor: unknown; obligatorio?: boolea
 
 type Paso = { titulo: string; texto: string; tipo: "vos" } | { titulo: string; texto: string; tipo: "seccion"; seccion: Seccion } | { titulo: string; texto: string; tipo: "equipo" | "redes" | "revisar" };
 
-function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador | null; yo: string | null; alCancelar: () => void; alBorrar?: () => void; alGuardar: () => Promise<void> }) {
+function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador | null; yo: string | null; alCancelar: () => void; alBorrar?: () => void; alGuardar: (redes: Record<string, string>) => Promise<void> }) {
   const { juego } = props;
   const [config, setConfig] = useState<Valores>(() => ({ ...(props.mio?.config ?? {}) }));
   const [equipo, setEquipo] = useState<Valores>(() => ({ ...(props.mio?.equipo ?? {}) }));
@@ -776,7 +826,7 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
       const datosPc = pc ?? { gpu: "", cpu: "", ram: "" };
       const r = await backend.from("perfiles_juego").upsert({ juego: juego.id, config: v.config, equipo: v.equipo, pc: datosPc }, { onConflict: "usuario_id,juego" });
       if (r.error) return setError(r.error.message);
-      await props.alGuardar();
+      await props.alGuardar(redes);
     } catch (e) {
       setError(textoDeFallo(e));
     } finally {
