@@ -248,6 +248,27 @@ describe("Tarjeta de jugador y config recomendada", () => {
       await r.cerrar();
     }
   });
+
+  it("un administrador saca la foto de otro jugador: la tarjeta queda sin foto y el archivo se borra", async () => {
+    const admin = await cuenta("admin.fotos");
+    await sql("insert into public.administradores values ($1)", [admin.id]);
+    const beto = await cuenta("beto.fotos");
+    const foto = `${beto.id}/1700000000000.webp`;
+    await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, beto.id]);
+    await sql("insert into public.jugadores (usuario_id, foto) values ($1, $2)", [beto.id, foto]);
+    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'valorant', '{\"dpi\": 800}')", [beto.id]);
+    const r = await abrir("juegos", admin);
+    const p = r.pagina;
+    try {
+      await p.getByRole("button", { name: /Perfil de @beto\.fotos/ }).click();
+      await p.getByRole("button", { name: "Sacar foto" }).click();
+      await esperar(async () => (await sql("select foto from public.jugadores where usuario_id = $1", [beto.id])).rows[0].foto === null, "la foto salió de la tarjeta");
+      await esperar(async () => (await sql("select count(*)::int as n from storage.objects where name = $1", [foto])).rows[0].n === 0, "el archivo se borró");
+      await p.getByRole("button", { name: "Borrar" }).waitFor();
+    } finally {
+      await r.cerrar();
+    }
+  });
 });
 
 describe("Mi perfil y horas", () => {

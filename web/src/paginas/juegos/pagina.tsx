@@ -214,6 +214,14 @@ export function PerfilesJuego() {
     return r && clave && r.cuenta.toLowerCase() === clave ? r : null;
   };
 
+  // An administrator takes another user's photo off the card, then its file.
+  const sacarFoto = async (usuarioId: string) => {
+    const { data, error: e } = await backend.rpc("quitar_foto_jugador", { p_usuario_id: usuarioId });
+    if (e) return setError(e.message);
+    if (typeof data === "string" && data) await backend.storage.from(BUCKET_FOTOS).remove([data]).then(() => {}, () => {});
+    await cargar();
+  };
+
   const borrar = async (p: PerfilJuego) => {
     const { error: e } = await backend.from("perfiles_juego").delete().eq("id", p.id);
     if (e) return setError(e.message);
@@ -301,7 +309,10 @@ export function PerfilesJuego() {
           </div>
           {error && <p className="mensaje error" role="alert">{error}</p>}
           {estadoFaceit(p.usuario_id)}
-          <TarjetaJugador usuario={p.usuario} jugador={datos?.jugadores.get(p.usuario_id) ?? null} esMio={propio} detalle={`${juego.nombre} · ${new Date(p.actualizado).toLocaleDateString("es-AR")}`} alMensaje={setError} />
+          <TarjetaJugador usuario={p.usuario} jugador={datos?.jugadores.get(p.usuario_id) ?? null} esMio={propio} detalle={`${juego.nombre} · ${new Date(p.actualizado).toLocaleDateString("es-AR")}`}
+            alMensaje={setError}
+            sacarFoto={admin ? () => void sacarFoto(p.usuario_id) : undefined}
+          />
           <div className="juegos-figuras">
             {[["DPI", p.config.dpi], ["Sensibilidad", p.config[juego.sens]], ["eDPI", e], ["Resolución", p.config.resolucion], ["Polling rate", p.config.hz]].map(([t, v]) => (
               <div key={String(t)} className="tarjeta horas-tile">

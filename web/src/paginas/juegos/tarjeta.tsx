@@ -36,7 +36,7 @@ export async function abrirRed(red: string, handle: string, abrirCon: (d: string
   await abrirCon(d);
 }
 
-export function TarjetaJugador(props: { usuario: string | null; jugador: Jugador | null; esMio: boolean; detalle?: string; alMensaje?: (t: string) => void }) {
+export function TarjetaJugador(props: { usuario: string | null; jugador: Jugador | null; esMio: boolean; detalle?: string; alMensaje?: (t: string) => void; sacarFoto?: () => void }) {
   const j = props.jugador ?? {};
   const [leerMas, setLeerMas] = useState(false);
   const banner = urlFoto(j.banner);
@@ -54,6 +54,11 @@ export function TarjetaJugador(props: { usuario: string | null; jugador: Jugador
       <div className="jugador-banner" style={banner ? { backgroundImage: `url("${banner}")` } : undefined} />
       <div className="jugador-cabeza">
         <Avatar foto={urlFoto(j.foto)} nombre={props.usuario} tamano={72} clase="grande" />
+        {props.sacarFoto && !props.esMio && j.foto && (
+          <button type="button" className="boton-chico" title="Sacar la foto (admin)" onClick={props.sacarFoto}>
+            Sacar foto
+          </button>
+        )}
         <div>
           <h2>
             @{props.usuario ?? "anónimo"} {props.esMio && <span className="chip">Vos</span>}
