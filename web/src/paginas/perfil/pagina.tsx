@@ -14,31 +14,10 @@ import { Avatar, TarjetaJugador, urlFoto } from "../juegos/tarjeta";
 import type { Jugador } from "../juegos/logica";
 import { consultaBusqueda, duracion, haceTiempo, numeroAr, resumir, vistaPublica, type JuegoVista, type VistaHoras } from "./horas";
 import { horasCargar, horasSubir } from "./horas-app";
-import "./perfil.css";
+import { imagenDeDatos, imagenesDe, type Imagenes } from "./imagenes-juego";
 
-const IMAGENES_STEAM = "https://cdn.cloudflare.steamstatic.com";
 const esObjeto = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
-const imagenDeDatos = (v: unknown) => (typeof v === "string" && /^data:image\/(png|jpeg|webp|gif|x-icon|vnd\.microsoft\.icon);base64,/.test(v) ? v : null);
-
-interface Imagenes {
-  portada: string | null;
-  heroe: string | null;
-  logo: string | null;
-}
-
-// Cover, hero and logo of a game: the discovered images, else the Steam
-// store's files for a Steam id.
-export function imagenesDe(id: string, juego: Record<string, unknown> | undefined): Imagenes {
-  const app = /^steam:(\d{1,10})$/.exec(id)?.[1];
-  const steam = (f: string) => (app ? `${IMAGENES_STEAM}/steam/apps/${app}/${f}` : null);
-  const portada = imagenDeDatos(juego?.portada);
-  const heroe = imagenDeDatos(juego?.heroe);
-  return {
-    portada: portada ?? heroe ?? steam("header.jpg"),
-    heroe: heroe ?? steam("library_hero.jpg") ?? portada,
-    logo: imagenDeDatos(juego?.logo) ?? steam("logo.png"),
-  };
-}
+import "./perfil.css";
 
 function Portada(props: { src: string | null; nombre: string }) {
   const [roto, setRoto] = useState(false);
