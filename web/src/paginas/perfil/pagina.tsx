@@ -313,14 +313,16 @@ export function Perfil() {
     };
   }, [cargar, sesion]);
 
+  const volver = useCallback(() => {
+    setOtroNombre(null);
+    setOtro(null);
+    elegido.current = null;
+  }, []);
+
   const verJugador = useCallback(
     (u: string) => {
-      if (usuario && u.toLowerCase() === usuario.toLowerCase()) {
-        setOtroNombre(null);
-        setOtro(null);
-        elegido.current = null;
-        return;
-      }
+      // One's own user name (any case) is the own profile.
+      if (usuario && u.toLowerCase() === usuario.toLowerCase()) return volver();
       elegido.current = u;
       setOtroNombre(u);
       setOtro({ cargando: true });
@@ -332,7 +334,7 @@ export function Perfil() {
         else setOtro({ cargando: false, datos: data });
       });
     },
-    [usuario],
+    [usuario, volver],
   );
 
   const cambiarPublicas = async (v: boolean) => {
@@ -359,7 +361,7 @@ export function Perfil() {
       <div className="perfil-barra">
         <BuscadorJugadores alElegir={verJugador} />
         {otroNombre && (
-          <button type="button" className="boton" onClick={() => verJugador(usuario ?? "")}>
+          <button type="button" className="boton" onClick={volver}>
             Mi perfil
           </button>
         )}
