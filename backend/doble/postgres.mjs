@@ -141,6 +141,7 @@ export async function migrar(conexion, carpeta = MIGRACIONES) {
   try {
     await c.query(readFileSync(BASE, "utf8"));
     await c.query(readFileSync(join(RAIZ, "doble", "cuentas.sql"), "utf8"));
+    await c.query(readFileSync(join(RAIZ, "doble", "almacen.sql"), "utf8"));
     await c.query("create table if not exists doble.migraciones (nombre text primary key, aplicada timestamptz not null default now())");
     const hechas = new Set((await c.query("select nombre from doble.migraciones")).rows.map((f) => f.nombre));
     for (const nombre of readdirSync(carpeta).filter((n) => n.endsWith(".sql")).sort()) {

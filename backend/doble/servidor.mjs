@@ -1,16 +1,18 @@
 // The local stand-in for the hosted backend's HTTP interface: sign-in under
 // /auth/v1, tables and procedures under /rest/v1. Loopback only; a request
 // must name this server in its Host (no DNS rebinding), carry the publishable
-// key, and come from an allowed origin when it comes from a page.
+// key, and come from an allowed origin when it comes from a page. Files
+// under /storage/v1 (almacen.mjs).
 import { createServer } from "node:http";
 import pg from "pg";
+import { crearAlmacen } from "./almacen.mjs";
 import { crearAuth } from "./auth.mjs";
 import { crearFunciones } from "./funciones.mjs";
 import { crearFuncionesCs2 } from "./funciones-cs2.mjs";
 import { responder } from "./http.mjs";
 import { crearRest } from "./rest.mjs";
 
-const CABECERAS_PERMITIDAS = "authorization, apikey, content-type, accept, accept-profile, content-profile, prefer, range, x-client-info, x-supabase-api-version";
+const CABECERAS_PERMITIDAS = "authorization, apikey, content-type, accept, accept-profile, content-profile, prefer, range, x-client-info, x-supabase-api-version, x-upsert, cache-control";
 
 // `servicios`: addresses and keys of the outside services the functions read
 // (funciones-cs2.mjs); a function whose service is not set answers so.
@@ -22,6 +24,7 @@ export async function crearDoble({ conexion, puerto = 0, clave, secreto, origene
   const auth = crearAuth({ pool, secreto, esperaCorreo, alCorreo });
   const rest = crearRest({ pool, reclamos: auth.reclamos });
   const funciones = crearFunciones({ reclamos: auth.reclamos, funciones: { ...crearFuncionesCs2({ pool, servicios }) } });
+  const almacen = crearAlmacen({ pool, reclamos: auth.reclamos });
   const permitidos = new Set(origenes);
   let anfitriones = new Set();
 
@@ -47,11 +50,16 @@ export async function crearDoble({ conexion, puerto = 0, clave, secreto, origene
     } catch {
       return responder(res, 400, { message: "Bad request" });
     }
+    // Public files of a public bucket are read without the key, as images are.
+    if (/^\/storage\/v1\/object\/public\//.test(url.pathname) && (pedido.method === "GET" || pedido.method === "HEAD")) {
+      return almacen.atender(pedido, res, url.pathname.slice("/storage/v1".length));
+    }
     if (pedido.headers.apikey !== clave) return responder(res, 401, { message: "Invalid API key", hint: "Double check your API key." });
     res.setHeader("x-supabase-api-version", "2024-01-01");
     if (url.pathname.startsWith("/auth/v1/")) return auth.atender(pedido, res, url.pathname.slice("/auth/v1".length), url.searchParams);
     if (url.pathname.startsWith("/rest/v1/")) return rest.atender(pedido, res, url.pathname.slice("/rest/v1".length), url.searchParams);
     if (url.pathname.startsWith("/functions/v1/")) return funciones.atender(pedido, res, url.pathname.slice("/functions/v1".length));
+    if (url.pathname.startsWith("/storage/v1/")) return almacen.atender(pedido, res, url.pathname.slice("/storage/v1".length));
     return responder(res, 404, { message: "Not found" });
   });
   servidor.requestTimeout = 30_000;

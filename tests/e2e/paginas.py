@@ -65,6 +65,9 @@ CAPTURAS += [
     ("herramientas-teclado", "herramientas", None, [HERRAMIENTA.format("Test de teclado")], []),
     ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
     ("desinstalador", "desinstalador", None, [], []),
+    ("juegos", "juegos", "//*[@role='tablist' and @aria-label='Juego']", [], []),
+    ("juegos-editor", "juegos", None, ["//button[contains(., 'Subir mi perfil')]"], []),
+    ("perfil", "perfil", "//*[contains(@class, 'horas-tiles')]", [], []),
 ]
 
 # The CS2 pages as a new user sees them: nothing looked up, no matches, and

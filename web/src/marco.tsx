@@ -11,13 +11,15 @@ import { ITEMS_CATALOGOS } from "./paginas/catalogos/items";
 import { respaldoAutomatico } from "./paginas/nube";
 import { PrimerosPasos } from "./paginas/primeros/asistente";
 import { NUBE } from "./paginas/nube-app";
+import { horasSubir } from "./paginas/perfil/horas-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
 import { rastreo } from "./cs2/servicio";
 import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
 
-// The pages' background work: the review of the PC and the cloud backup.
+// The pages' background work: the review of the PC, the cloud backup and
+// the play-hours upload.
 const TRABAJOS: readonly TrabajoDeFondo[] = [
   {
     nombre: "revision",
@@ -26,6 +28,7 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
     correr: () => revisionDeFondo({ revisionDatos: () => comandos.revisionDatos(), alertasAvisar: (c, t, x) => comandos.alertasAvisar(c, t, x), almacen: localStorage }),
   },
   { nombre: "nube", primeraMs: 120_000, cadaMs: UNA_HORA, correr: () => respaldoAutomatico(NUBE) },
+  { nombre: "horas", primeraMs: 30_000, cadaMs: 300_000, correr: () => horasSubir() },
 ];
 
 // The shell with the account context's user name (null while not known).

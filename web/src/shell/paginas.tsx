@@ -18,6 +18,8 @@ import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
 import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
+import { PerfilesJuego } from "../paginas/juegos/pagina";
+import { Perfil } from "../paginas/perfil/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { Jugadores } from "../cs2/jugadores";
 import { Partidas } from "../cs2/partidas";
@@ -46,6 +48,8 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   jugadores: Jugadores,
   partidas: Partidas,
   reportados: Reportados,
+  juegos: PerfilesJuego,
+  perfil: Perfil,
 };
 
 // The command each page reads first once it is built.

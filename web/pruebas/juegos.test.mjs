@@ -1,0 +1,391 @@
+// The game profiles page and the profile page in Debian's Chromium, over the
+// program's real command table (the play-hours store included) and the local
+// backend on a throwaway PostgreSQL. Accounts are made straight in the
+// database, each with a live session of the local backend.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { deflateSync } from "node:zlib";
+import { randomUUID } from "node:crypto";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
+import { firmarToken } from "../../backend/doble/auth.mjs";
+import { crearDoble } from "../../backend/doble/servidor.mjs";
+import { abrirPaginaReal } from "./pagina.mjs";
+import { CLAVE_SESION } from "./sesion.mjs";
+
+const LOCAL = JSON.parse(readFileSync(new URL("../../backend/local.json", import.meta.url), "utf8"));
+const ORIGEN = "http://lumo.prueba";
+const SECRETO = "prueba-de-perfiles-y-horas-".repeat(3);
+const CODIGO_MIRA = "CSDOtBhdfpxj53WWNZbQuVtEwz3jSwTmaPbKsbtxiYHMqF";
+
+let carpeta;
+let postgres;
+let doble;
+
+before(async () => {
+  carpeta = mkdtempSync(join(tmpdir(), "lumo-juegos-"));
+  chmodSync(carpeta, 0o755);
+  postgres = await arrancarPostgres({ carpeta: join(carpeta, "pg"), rapido: true });
+  doble = await crearDoble({ conexion: postgres.conexion, clave: LOCAL.clave, secreto: SECRETO, origenes: [ORIGEN], esperaCorreo: 0, alCorreo: () => {} });
+});
+
+after(async () => {
+  await doble?.cerrar();
+  await postgres?.detener();
+  if (carpeta) rmSync(carpeta, { recursive: true, force: true });
+});
+
+const sql = (texto, valores = []) => consultar(postgres.conexion, texto, valores);
+
+// An account with a user name and a live session; answers its id and the
+// session as the client library stores it.
+async function cuenta(usuario) {
+  const id = randomUUID();
+  const email = `${usuario.replace(/\W/g, "")}-${id.slice(0, 8)}@prueba.ar`;
+  await sql("insert into auth.users (id, email) values ($1, $2)", [id, email]);
+  await sql("update public.perfiles set usuario = $2 where id = $1", [id, usuario]);
+  const sesionId = randomUUID();
+  await sql("insert into doble.sesiones (id, usuario, refresco) values ($1, $2, $3)", [sesionId, id, randomUUID()]);
+  const exp = Math.floor(Date.now() / 1000) + 3600;
+  const token = firmarToken(SECRETO, { sub: id, email, role: "authenticated", aud: "authenticated", exp, session_id: sesionId });
+  const sesion = JSON.stringify({
+    access_token: token,
+    token_type: "bearer",
+    expires_in: 3600,
+    expires_at: exp,
+    refresh_token: "renovar",
+    user: { id, aud: "authenticated", role: "authenticated", email, app_metadata: {}, user_metadata: {}, created_at: new Date().toISOString() },
+  });
+  return { id, email, usuario, sesion };
+}
+
+// The page's requests to the backend's fixed address go to this test's
+// instance; `cambios(url, pedido)` may answer one itself.
+function rutaAlDoble(cambios = () => null) {
+  return async (pagina) => {
+    await pagina.route(`${LOCAL.url}/**`, async (ruta) => {
+      const pedido = ruta.request();
+      const url = new URL(pedido.url());
+      const propio = cambios(url, pedido);
+      if (propio) return ruta.fulfill({ headers: { "Access-Control-Allow-Origin": ORIGEN }, contentType: "application/json", ...propio });
+      try {
+        const respuesta = await ruta.fetch({ url: `${doble.url}${url.pathname}${url.search}`, headers: { ...pedido.headers(), host: `127.0.0.1:${doble.puerto}` } });
+        await ruta.fulfill({ response: respuesta });
+      } catch (e) {
+        if (!pagina.isClosed() && !/disposed|closed/i.test(e.message)) throw e;
+      }
+    });
+  };
+}
+
+async function abrir(seccion, quien, { almacen = {}, respuestas = {}, datos, cambios } = {}) {
+  return abrirPaginaReal({ seccion, estado: {}, datos, respuestas, almacen: { [CLAVE_SESION]: quien.sesion, ...almacen }, rutaBackend: rutaAlDoble(cambios) });
+}
+
+const esperar = async (f, que) => {
+  for (let i = 0; i < 200; i++) {
+    const v = await f();
+    if (v) return v;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`No pasó: ${que}`);
+};
+
+describe("Perfiles de juego", () => {
+  it("subir un perfil de CS2 con el asistente: queda a nombre de quien lo sube, sale en la lista y muestra su mira", async () => {
+    const ana = await cuenta("ana.cs");
+    const beto = await cuenta("beto.cs");
+    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'cs2', $2)", [beto.id, JSON.stringify({ dpi: 400, sens: 2 })]);
+    const r = await abrir("juegos", ana, { respuestas: { steam_cuenta: { ok: true, valor: "76561197960287930" } } });
+    const p = r.pagina;
+    try {
+      await p.getByRole("tab", { name: /Counter-Strike 2/ }).click();
+      await p.getByRole("button", { name: /Perfil de @beto\.cs/ }).waitFor();
+      await p.getByRole("button", { name: /Subir mi perfil/ }).click();
+      await p.getByText("Paso 1 de 9").waitFor();
+      await p.getByLabel("Nombre", { exact: true }).fill("Ana");
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      // DPI and sensitivity are required to go on.
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByRole("alert").getByText("Completá DPI: es lo único obligatorio.").waitFor();
+      await p.getByLabel(/^DPI/).fill("800");
+      await p.getByLabel(/^Sensibilidad/).fill("1.25");
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByLabel(/^Código de mira/).fill(CODIGO_MIRA);
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByRole("button", { name: "Saltear" }).click();
+      await p.getByRole("button", { name: "Saltear" }).click();
+      // The rank step finds the Steam account of this PC.
+      await p.getByText(/^La encontramos en esta PC\./).waitFor();
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByRole("textbox", { name: "Mouse", exact: true }).fill("Logitech G Pro");
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByRole("button", { name: "Saltear" }).click();
+      await p.getByText("Revisá y publicá").waitFor();
+      await p.getByRole("button", { name: "Publicar perfil" }).click();
+      const tarjeta = p.getByRole("button", { name: /Perfil de @ana\.cs/ });
+      await tarjeta.waitFor();
+      // After saving, the FACEIT rank is refreshed; this backend has no such function, which the page says.
+      await p.getByRole("status").getByText("No se pudo conectar con FACEIT. Reintentá; si persiste, revisá la función publicada en Supabase.").waitFor();
+      await p.getByRole("button", { name: "Reintentar FACEIT" }).waitFor();
+      assert.match(await tarjeta.innerText(), /1000\s*eDPI/);
+      const filas = (await sql("select usuario_id, usuario, config, equipo from public.perfiles_juego where juego = 'cs2' order by usuario")).rows;
+      assert.deepEqual(filas.map((f) => [f.usuario_id, f.usuario]), [[ana.id, "ana.cs"], [beto.id, "beto.cs"]]);
+      assert.deepEqual(filas[0].config, { dpi: 800, sens: 1.25, mira: CODIGO_MIRA });
+      assert.deepEqual(filas[0].equipo, { mouse: "Logitech G Pro" });
+      const jugador = (await sql("select nombre, redes from public.jugadores where usuario_id = $1", [ana.id])).rows[0];
+      assert.deepEqual(jugador, { nombre: "Ana", redes: { steam: "76561197960287930" } });
+      // Own profile: the crosshair preview, the conversion to my DPI and "Borrar".
+      await tarjeta.click();
+      await p.getByRole("img", { name: "Vista previa de la mira" }).waitFor();
+      await p.getByRole("button", { name: "Borrar" }).waitFor();
+      await p.getByLabel("Tu DPI").fill("1600");
+      await p.getByText("0,625", { exact: true }).waitFor();
+      // Another user's profile has no delete for a user who is not an administrator.
+      await p.getByRole("button", { name: "Volver" }).click();
+      await p.getByRole("button", { name: /Perfil de @beto\.cs/ }).click();
+      await p.getByRole("img", { name: "Vista previa de la mira" }).or(p.getByText("Sin vista previa")).first().waitFor();
+      assert.equal(await p.getByRole("button", { name: "Borrar" }).count(), 0);
+      assert.deepEqual(r.errores, []);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("si no se pueden leer los perfiles lo dice con el texto del backend y no inventa tarjetas", async () => {
+    const ana = await cuenta("ana.falla");
+    const r = await abrir("juegos", ana, {
+      cambios: (url, pedido) => (pedido.method() === "GET" && url.pathname === "/rest/v1/perfiles_juego" ? { status: 500, body: JSON.stringify({ message: "servicio caído", code: "XX000" }) } : null),
+    });
+    try {
+      await r.pagina.getByRole("alert").getByText("Perfiles: servicio caído").waitFor();
+      assert.equal(await r.pagina.getByRole("button", { name: /Perfil de @/ }).count(), 0);
+    } finally {
+      await r.cerrar();
+    }
+  });
+});
+
+// A small opaque RGB PNG of `ancho` × `alto`.
+function png(ancho, alto) {
+  const crc = (b) => {
+    let c = ~0;
+    for (const x of b) {
+      c ^= x;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  };
+  const trozo = (tipo, datos) => {
+    const t = Buffer.concat([Buffer.from(tipo, "ascii"), datos]);
+    const largo = Buffer.alloc(4);
+    largo.writeUInt32BE(datos.length);
+    const c = Buffer.alloc(4);
+    c.writeUInt32BE(crc(t));
+    return Buffer.concat([largo, t, c]);
+  };
+  const cab = Buffer.alloc(13);
+  cab.writeUInt32BE(ancho, 0);
+  cab.writeUInt32BE(alto, 4);
+  cab.set([8, 2, 0, 0, 0], 8);
+  const filas = Buffer.concat(Array.from({ length: alto }, (_, y) => Buffer.concat([Buffer.from([0]), Buffer.from(Array.from({ length: ancho * 3 }, (_, i) => (i * 7 + y * 13) & 255))])));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), trozo("IHDR", cab), trozo("IDAT", deflateSync(filas)), trozo("IEND", Buffer.alloc(0))]);
+}
+
+describe("Tarjeta de jugador y config recomendada", () => {
+  it("la foto elegida se sube como WebP a la carpeta propia al publicar y la tarjeta la muestra", async () => {
+    const ana = await cuenta("ana.foto");
+    const r = await abrir("juegos", ana);
+    const p = r.pagina;
+    try {
+      await p.getByRole("button", { name: /Subir mi perfil/ }).click();
+      await p.locator('input[type="file"]').first().setInputFiles({ name: "yo.png", mimeType: "image/png", buffer: png(40, 30) });
+      await p.getByText("Cambiar foto").waitFor();
+      await p.getByRole("button", { name: "Siguiente" }).click();
+      await p.getByLabel(/^DPI/).fill("800");
+      await p.getByLabel(/^Sensibilidad/).first().fill("0.4");
+      for (const boton of ["Siguiente", "Saltear", "Saltear", "Saltear", "Saltear"]) await p.getByRole("button", { name: boton, exact: true }).click();
+      await p.getByRole("button", { name: "Publicar perfil" }).click();
+      await p.getByRole("button", { name: /Perfil de @ana\.foto/ }).waitFor();
+      const objetos = (await sql("select name, tipo, octet_length(contenido) as n from storage.objects")).rows;
+      assert.equal(objetos.length, 1);
+      assert.match(objetos[0].name, new RegExp(`^${ana.id}/\\d+\\.webp$`));
+      assert.equal(objetos[0].tipo, "image/webp");
+      const foto = (await sql("select foto from public.jugadores where usuario_id = $1", [ana.id])).rows[0].foto;
+      assert.equal(foto, objetos[0].name);
+      await p.getByRole("button", { name: /Perfil de @ana\.foto/ }).click();
+      const img = p.locator(".jugador-tarjeta .avatar img");
+      await img.waitFor();
+      await p.waitForFunction(() => {
+        const i = document.querySelector(".jugador-tarjeta .avatar img");
+        return i && i.complete && i.naturalWidth === 320;
+      });
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("un administrador carga la config recomendada; pedir publicar sin valores lo impide", async () => {
+    const admin = await cuenta("admin.cfg");
+    await sql("insert into public.administradores values ($1)", [admin.id]);
+    const r = await abrir("juegos", admin);
+    const p = r.pagina;
+    try {
+      await p.getByText("Todavía no la cargaste").waitFor();
+      await p.getByRole("button", { name: /Config recomendada/ }).click();
+      await p.getByRole("button", { name: "Cargar" }).click();
+      await p.getByRole("button", { name: "Publicar recomendada" }).click();
+      await p.getByRole("alert").getByText("Cargá al menos un valor.").waitFor();
+      await p.getByLabel("Parche o temporada").fill("9.10");
+      await p.getByLabel("DPI", { exact: true }).fill("800");
+      await p.getByRole("button", { name: "Publicar recomendada" }).click();
+      await p.getByText(/^Parche 9\.10 · actualizada el /).waitFor();
+      const fila = (await sql("select juego, config, parche from public.configs_recomendadas")).rows;
+      assert.deepEqual(fila, [{ juego: "valorant", config: { dpi: 800 }, parche: "9.10" }]);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("un administrador saca la foto de otro jugador: la tarjeta queda sin foto y el archivo se borra", async () => {
+    const admin = await cuenta("admin.fotos");
+    await sql("insert into public.administradores values ($1)", [admin.id]);
+    const beto = await cuenta("beto.fotos");
+    const foto = `${beto.id}/1700000000000.webp`;
+    await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, beto.id]);
+    await sql("insert into public.jugadores (usuario_id, foto) values ($1, $2)", [beto.id, foto]);
+    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'valorant', '{\"dpi\": 800}')", [beto.id]);
+    const r = await abrir("juegos", admin);
+    const p = r.pagina;
+    try {
+      await p.getByRole("button", { name: /Perfil de @beto\.fotos/ }).click();
+      await p.getByRole("button", { name: "Sacar foto" }).click();
+      await esperar(async () => (await sql("select foto from public.jugadores where usuario_id = $1", [beto.id])).rows[0].foto === null, "la foto salió de la tarjeta");
+      await esperar(async () => (await sql("select count(*)::int as n from storage.objects where name = $1", [foto])).rows[0].n === 0, "el archivo se borró");
+      await p.getByRole("button", { name: "Borrar" }).waitFor();
+    } finally {
+      await r.cerrar();
+    }
+  });
+});
+
+describe("Mi perfil y horas", () => {
+  const hoy = () => {
+    const d = new Date();
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}-${String(d.getDate()).padStart(2, "0")}`;
+  };
+  const horasJson = () => {
+    const ahora = Date.now();
+    const cs2 = { nombre: "Counter-Strike 2", segundos: 7200, sesiones: 2, ultima: ahora - 600_000, dias: { [hoy()]: 7200 } };
+    const corto = { nombre: "Juego corto", segundos: 59, sesiones: 0, ultima: ahora, dias: { [hoy()]: 59 } };
+    return { juegos: { "steam:730": cs2, "otro:corto": corto }, pendiente: { "steam:730": cs2, "otro:corto": corto } };
+  };
+  const totalEnBase = async (id) => (await sql("select coalesce(sum(segundos), 0)::int as s from public.horas_juego where usuario_id = $1", [id])).rows[0].s;
+
+  it("al abrir sube lo pendiente, lo confirma en la PC y muestra las horas; volver a abrir no suma de nuevo", async () => {
+    const ana = await cuenta("ana.horas");
+    let r = await abrir("perfil", ana, { datos: { "horas.json": horasJson() } });
+    try {
+      await esperar(async () => (await totalEnBase(ana.id)) === 7200, "se subieron 7200 s");
+      await esperar(() => Object.keys(r.backend.archivo("horas.json")?.pendiente ?? { x: 1 }).join() === "otro:corto", "solo queda pendiente lo de 59 s");
+      await r.pagina.getByText("Horas en total").waitFor();
+      await r.pagina.locator(".horas-tile", { hasText: "Horas en total" }).getByText("2 h", { exact: true }).waitFor();
+      await r.pagina.getByText("Counter-Strike 2").first().waitFor();
+      assert.deepEqual(r.errores, []);
+    } finally {
+      await r.cerrar();
+    }
+    r = await abrir("perfil", ana, { datos: { "horas.json": { ...horasJson(), pendiente: {} } } });
+    try {
+      await r.pagina.locator(".horas-tile", { hasText: "Horas en total" }).getByText("2 h", { exact: true }).waitFor();
+      assert.equal(await totalEnBase(ana.id), 7200);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("subida sumada pero sin confirmar en la PC: se muestra una vez y al reintentar no se cuenta dos veces", async () => {
+    const ana = await cuenta("ana.corte");
+    let r = await abrir("perfil", ana, { datos: { "horas.json": horasJson() }, respuestas: { horas_confirmar: { ok: false, valor: "La app se cerró." } } });
+    let guardada;
+    let archivo;
+    try {
+      await esperar(async () => (await totalEnBase(ana.id)) === 7200, "se subieron 7200 s");
+      await r.pagina.locator(".horas-tile", { hasText: "Horas en total" }).getByText("2 h", { exact: true }).waitFor();
+      guardada = await r.pagina.evaluate(() => localStorage.getItem("horas-subida"));
+      assert.ok(guardada, "la subida queda guardada hasta confirmarla");
+      archivo = r.backend.archivo("horas.json");
+      assert.equal(archivo.pendiente["steam:730"].segundos, 7200);
+    } finally {
+      await r.cerrar();
+    }
+    r = await abrir("perfil", ana, { datos: { "horas.json": archivo }, almacen: { "horas-subida": guardada } });
+    try {
+      await esperar(() => !r.backend.archivo("horas.json")?.pendiente?.["steam:730"], "la PC confirmó la subida repetida");
+      assert.equal(await totalEnBase(ana.id), 7200);
+      await r.pagina.locator(".horas-tile", { hasText: "Horas en total" }).getByText("2 h", { exact: true }).waitFor();
+      assert.equal(await r.pagina.evaluate(() => localStorage.getItem("horas-subida")), null);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("sin backend muestra las horas de esta PC con el aviso; la búsqueda abre a otro jugador sin sus horas privadas", async () => {
+    const ana = await cuenta("ana.busca");
+    const beto = await cuenta("beto.privado");
+    await sql("insert into public.jugadores (usuario_id, nombre, pais, redes) values ($1, 'Roberto', 'UY', $2)", [beto.id, JSON.stringify({ steam: "gaben" })]);
+    let r = await abrir("perfil", ana, {
+      datos: { "horas.json": { ...horasJson(), pendiente: {} } },
+      cambios: (url) => (url.pathname === "/rest/v1/horas_juego" ? { status: 503, body: JSON.stringify({ message: "sin red" }) } : null),
+    });
+    try {
+      await r.pagina.getByText("Sin conexión: se muestran las horas de esta PC. Cuando vuelva internet se suman a tu cuenta.").waitFor();
+      await r.pagina.locator(".horas-tile", { hasText: "Horas en total" }).getByText("2 h", { exact: true }).waitFor();
+    } finally {
+      await r.cerrar();
+    }
+    r = await abrir("perfil", ana, { datos: { "horas.json": { juegos: {}, pendiente: {} } } });
+    const p = r.pagina;
+    try {
+      const buscar = p.getByLabel("Buscar jugadores");
+      await buscar.fill("@zz");
+      await p.getByText("No hay jugadores con «@zz».").waitFor();
+      await buscar.fill("rober");
+      await p.getByRole("option", { name: /@beto\.privado/ }).waitFor();
+      assert.match(await p.getByRole("option").first().innerText(), /Roberto · Uruguay/);
+      await buscar.press("Enter");
+      await p.getByText("@beto.privado no muestra sus horas de juego.").waitFor();
+      // Its Steam button opens only the community profile address.
+      await p.getByRole("button", { name: "Steam" }).click();
+      await esperar(async () => (await r.abiertos()).length === 1, "se abrió el perfil de Steam");
+      assert.deepEqual(await r.abiertos(), ["https://steamcommunity.com/id/gaben"]);
+      await p.getByRole("button", { name: "Mi perfil" }).click();
+      await p.getByRole("switch", { name: "Mostrar mis horas a otros jugadores" }).click();
+      await esperar(async () => (await sql("select horas_publicas from public.perfiles where id = $1", [ana.id])).rows[0].horas_publicas === true, "horas públicas");
+      await p.getByText("Otros jugadores ven tus horas y tu actividad").waitFor();
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("una dirección de Steam que viene de afuera y no es un perfil de Steam Community no se abre", async () => {
+    const ana = await cuenta("ana.segura");
+    await cuenta("carla.rara");
+    const trucho = (url) =>
+      url.pathname === "/rest/v1/rpc/perfil_publico"
+        ? { status: 200, body: JSON.stringify({ usuario: "carla.rara", esMio: false, creado: new Date().toISOString(), horasPublicas: false, perfilesJuego: [], jugador: { redes: { steam: "https://evil.example/x" } } }) }
+        : null;
+    const r = await abrir("perfil", ana, { datos: { "horas.json": { juegos: {}, pendiente: {} } }, cambios: trucho });
+    try {
+      await r.pagina.getByLabel("Buscar jugadores").fill("carla");
+      await r.pagina.getByRole("option", { name: /@carla\.rara/ }).click();
+      await r.pagina.getByRole("button", { name: "Steam" }).click();
+      await r.pagina.getByRole("alert").getByText("Ese usuario no tiene un formato válido y no se abrió.").waitFor();
+      assert.deepEqual(await r.abiertos(), []);
+    } finally {
+      await r.cerrar();
+    }
+  });
+});
