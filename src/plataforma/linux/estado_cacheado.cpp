@@ -25,9 +25,15 @@ Cache& cache() {
   return c;
 }
 
-}  // namespace
+// The group of reads open on this thread: how deep, and the state its first
+// read found.
+struct Grupo {
+  int abiertos = 0;
+  std::shared_ptr<const Json> visto;
+};
+thread_local Grupo grupo;
 
-std::shared_ptr<const Json> estado_cacheado() {
+std::shared_ptr<const Json> leer() {
   auto ruta = simulado::ruta_estado();
   if (!ruta) return std::make_shared<const Json>(nullptr);
   const std::string texto = ruta->string();
@@ -48,6 +54,22 @@ std::shared_ptr<const Json> estado_cacheado() {
   c.mtime = existe ? st.st_mtim : timespec{};
   c.valor = std::make_shared<const Json>(estado ? std::move(*estado) : Json(nullptr));
   return c.valor;
+}
+
+}  // namespace
+
+std::shared_ptr<const Json> estado_cacheado() {
+  if (grupo.abiertos == 0) return leer();
+  if (!grupo.visto) grupo.visto = leer();
+  return grupo.visto;
+}
+
+void estado_agrupar(bool abrir) {
+  if (abrir) {
+    ++grupo.abiertos;
+  } else if (grupo.abiertos > 0 && --grupo.abiertos == 0) {
+    grupo.visto.reset();
+  }
 }
 
 }  // namespace lumo::plataforma::linux_

@@ -13,4 +13,9 @@ namespace lumo::plataforma::linux_ {
 // parse.
 std::shared_ptr<const Json> estado_cacheado();
 
+// Opens (true) or closes (false) a group of reads on this thread
+// (LecturasAgrupadas): inside the outermost group, estado_cacheado checks
+// the file once and answers that same state until the group closes.
+void estado_agrupar(bool abrir);
+
 }  // namespace lumo::plataforma::linux_
