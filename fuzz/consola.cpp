@@ -8,7 +8,9 @@
 // reading it whole and as the independent reading; the unfinished line never
 // holds more than the longest line; the session's id is well-formed UTF-8
 // without blanks or line breaks.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
