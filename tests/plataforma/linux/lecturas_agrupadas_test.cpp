@@ -1,8 +1,14 @@
-// A group of reads (one turn of the overlay loop) looks at the simulated
-// Windows once: a change of the state file shows after the group, never in
-// the middle of it, and only on the thread that opened it.
+// The kept state of the simulated Windows: every change of its file shows
+// at the next read, however it was made (even one that leaves its size, inode
+// and time as they were), and a group of reads (one turn of the overlay loop)
+// looks at it once: a change shows after the group, never in the middle of
+// it, and only on the thread that opened it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "../entorno.hpp"
@@ -55,6 +61,52 @@ TEST_F(Agrupadas, UnCambioSeVeAlCerrarElGrupoYFueraDeElEnSeguida) {
   }
   EXPECT_EQ(cursor_x(), 3);
   EXPECT_EQ(hz(), 240u);
+}
+
+void escribir_en_el_lugar(const std::filesystem::path& ruta, const std::string& texto) {
+  std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(f);
+  f.seekp(0);
+  f << texto;
+}
+
+TEST_F(Agrupadas, CadaCambioDelArchivoSeVeEnLaLecturaSiguiente) {
+  std::ofstream(simulado) << R"({"escritorio": {"cursor": [1, 10]}})";
+  ASSERT_EQ(cursor_x(), 1);
+  // Rewritten in place with a text of the same size, and its time put back:
+  // nothing that stat shows has changed.
+  struct stat antes {};
+  ASSERT_EQ(::stat(simulado.c_str(), &antes), 0);
+  escribir_en_el_lugar(simulado, R"({"escritorio": {"cursor": [7, 10]}})");
+  const struct timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, simulado.c_str(), tiempos, 0), 0);
+  struct stat despues {};
+  ASSERT_EQ(::stat(simulado.c_str(), &despues), 0);
+  ASSERT_EQ(despues.st_size, antes.st_size);
+  ASSERT_EQ(despues.st_ino, antes.st_ino);
+  EXPECT_EQ(cursor_x(), 7);
+
+  std::filesystem::remove(simulado);
+  EXPECT_EQ(cursor_x(), -1) << "no file: the default machine, without a cursor";
+  poner(8, 60);
+  EXPECT_EQ(cursor_x(), 8);
+
+  // Another file named by the environment is read at once.
+  const auto otro = carpeta / "otro" / "estado.json";
+  std::filesystem::create_directories(otro.parent_path());
+  std::ofstream(otro) << R"({"escritorio": {"cursor": [9, 9]}})";
+  plataforma::entorno_poner("LUMO_WINDOWS_SIMULADO", otro.string());
+  EXPECT_EQ(cursor_x(), 9);
+  // Its folder removed and made again: still followed.
+  std::filesystem::remove_all(otro.parent_path());
+  EXPECT_EQ(cursor_x(), -1);
+  std::filesystem::create_directories(otro.parent_path());
+  std::ofstream(otro) << R"({"escritorio": {"cursor": [4, 4]}})";
+  EXPECT_EQ(cursor_x(), 4);
+  std::ofstream(otro) << R"({"escritorio": {"cursor": [5, 5]}})";
+  EXPECT_EQ(cursor_x(), 5);
+  plataforma::entorno_poner("LUMO_WINDOWS_SIMULADO", simulado.string());
+  EXPECT_EQ(cursor_x(), 8);
 }
 
 TEST_F(Agrupadas, UnGrupoQueEmpiezaSinArchivoVeLaMaquinaPorDefecto) {
