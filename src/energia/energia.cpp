@@ -90,7 +90,7 @@ tareas::Tarea<Resultado<Json>> energia_exportar(std::string guid, std::string ru
 }
 
 tareas::Tarea<Resultado<Json>> energia_importar(std::string ruta) {
-  auto r = co_await ps_ejecutar_async(sc::importar, argumento_ruta(ruta));
+  auto r = co_await ps_ejecutar_async(ps::antepuesto<sc::comun, sc::importar>, argumento_ruta(ruta));
   if (!r) co_return r;
   if (auto h = anotar_borrar_plan("Importaste el plan " + json_leer_texto(*r, "nombre"), json_miembro(*r, "guid")); !h)
     co_return fallo(h.error());

@@ -22,7 +22,7 @@ const TipoDeshacer DESHACER[] = {
     {.tipo = "plan_energia", .script = &sc::deshacer_plan_energia, .claves_guardian = clave_energia},
     {.tipo = "plan_borrar", .script = &sc::deshacer_plan_borrar},
     {.tipo = "plan_importar",
-     .script = &sc::deshacer_plan_importar,
+     .script = &ps::antepuesto<sc::comun, sc::deshacer_plan_importar>,
      .usa_respaldos = true,
      .archivos_confiables = plan_importado_confiable},
 };

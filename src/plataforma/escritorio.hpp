@@ -61,4 +61,18 @@ std::optional<Monitor> monitor_de_ventana(std::uint64_t ventana);
 // process cannot be opened or asked.
 std::optional<std::string> proceso_ruta(std::uint32_t pid);
 
+// A burst of reads on this thread that may share one look at the machine
+// (one turn of the overlay loop): while one of these lives, the readers that
+// the simulated Windows answers on Linux (the desktop above, the screens,
+// the counters, the sensors) check its state file at their first read only
+// and then read that same state, instead of checking the file on every
+// read. Windows asks the system itself on every read: nothing changes there.
+class LecturasAgrupadas {
+ public:
+  LecturasAgrupadas();
+  ~LecturasAgrupadas();
+  LecturasAgrupadas(const LecturasAgrupadas&) = delete;
+  LecturasAgrupadas& operator=(const LecturasAgrupadas&) = delete;
+};
+
 }  // namespace lumo::plataforma

@@ -22,23 +22,28 @@ namespace lumo::plataforma {
 // The read end of a child's pipe. Closed when destroyed.
 class LecturaTubo {
  public:
-  LecturaTubo(LecturaTubo&&) noexcept;
-  LecturaTubo& operator=(LecturaTubo&&) noexcept;
+  LecturaTubo(LecturaTubo&&) noexcept = default;
+  // Closes the pipe this one held before it takes the other's.
+  LecturaTubo& operator=(LecturaTubo&&) noexcept = default;
   LecturaTubo(const LecturaTubo&) = delete;
   LecturaTubo& operator=(const LecturaTubo&) = delete;
-  ~LecturaTubo();
+  ~LecturaTubo() = default;
 
   // Up to `n` bytes; 0 at the end of the output (the writer closed it).
   // Failure: the system's description.
   [[nodiscard]] Resultado<std::size_t> leer(char* destino, std::size_t n);
-  void cerrar();
+  void cerrar() { datos_.reset(); }
 
   struct Datos;
 
  private:
   friend class Hijo;
-  explicit LecturaTubo(std::unique_ptr<Datos> d);
-  std::unique_ptr<Datos> datos_;
+  // Closes the pipe and frees its record; each target's hijo.cpp defines it.
+  struct Cierre {
+    void operator()(Datos* d) const noexcept;
+  };
+  explicit LecturaTubo(Datos* d) : datos_(d) {}
+  std::unique_ptr<Datos, Cierre> datos_;
 };
 
 // Reads lines through a buffer of its own: a line ends at "\n", which is

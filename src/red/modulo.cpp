@@ -3,6 +3,7 @@
 
 #include "config/config.hpp"
 #include "ps/ps.hpp"
+#include "red/guiones.hpp"
 #include "red/scripts.hpp"
 
 namespace lumo {
@@ -11,14 +12,14 @@ namespace {
 std::vector<std::string> clave_red(const Json& d) { return {"red:" + json_leer_texto(d, "id")}; }
 
 const TipoDeshacer DESHACER[] = {
-    {.tipo = "red", .script = &scripts::red::deshacer_red, .claves_guardian = clave_red},
+    {.tipo = "red", .script = &red::APLICAR, .claves_guardian = clave_red},
     {.tipo = "dns", .script = &scripts::red::deshacer_dns, .errores_parciales = true},
 };
 
 // The guardian reads every network tweak with the read script and re-applies
 // one with the apply script ({id, optimizado: true}).
-Resultado<Json> leer_red(const Json&) { return ps_ejecutar(scripts::red::leer); }
-Resultado<Json> reparar_red(const Json& arg) { return ps_ejecutar(scripts::red::deshacer_red, arg); }
+Resultado<Json> leer_red(const Json&) { return ps_ejecutar(red::LEER); }
+Resultado<Json> reparar_red(const Json& arg) { return ps_ejecutar(red::APLICAR, arg); }
 
 const TipoVigilado VIGILADOS[] = {
     {.tipo = "red", .leer = leer_red, .reparar = reparar_red},

@@ -3,6 +3,7 @@
 #include "guardian/guardian.hpp"
 #include "historial/historial.hpp"
 #include "ps/ps.hpp"
+#include "red/guiones.hpp"
 #include "red/scripts.hpp"
 
 namespace lumo {
@@ -27,12 +28,12 @@ Resultado<void> anotar(const std::string& id, const std::string& nombre, bool op
 }  // namespace
 
 tareas::Tarea<Resultado<Json>> red_estado() {
-  auto r = co_await ps_ejecutar_async(scripts::red::leer);
+  auto r = co_await ps_ejecutar_async(red::LEER);
   co_return r;
 }
 
 tareas::Tarea<Resultado<Json>> red_aplicar(std::string id, std::string nombre, bool optimizado) {
-  auto r = co_await ps_ejecutar_async(scripts::red::deshacer_red, argumento(id, optimizado));
+  auto r = co_await ps_ejecutar_async(red::APLICAR, argumento(id, optimizado));
   if (!r) co_return r;
   if (auto h = anotar(id, nombre, optimizado); !h) co_return fallo(h.error());
   co_return r;

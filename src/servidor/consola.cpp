@@ -126,6 +126,36 @@ void linea_procesar(std::optional<SesionSdr>& sesion, std::string_view linea) {
   }
 }
 
+void consola_agregar(LecturaConsola& l, std::string_view bytes, std::size_t maximo) {
+  while (!bytes.empty()) {
+    const auto fin = bytes.find('\n');
+    const std::string_view trozo = bytes.substr(0, fin);
+    const bool completa = fin != std::string_view::npos;
+    bytes.remove_prefix(completa ? fin + 1 : bytes.size());
+    std::string_view linea;
+    if (l.descartando) {
+      // The rest of a line already too long: nothing of it counts.
+    } else if (l.pendiente.size() + trozo.size() > maximo) {
+      l.pendiente.clear();
+      l.descartando = true;
+    } else if (l.pendiente.empty() && completa) {
+      linea = trozo;  // a whole line inside this read: no copy
+    } else {
+      l.pendiente.append(trozo);
+      linea = l.pendiente;
+    }
+    if (!completa) return;
+    if (!l.descartando) {
+      if (linea.ends_with('\r')) linea.remove_suffix(1);
+      // Lines are decoded whole, so a character split between two reads is
+      // not lost.
+      linea_procesar(l.sesion, plataforma::utf8_reparar(linea));
+    }
+    l.pendiente.clear();
+    l.descartando = false;
+  }
+}
+
 std::optional<std::filesystem::path> consola_ruta(const std::filesystem::path& exe) {
   const std::string nombre = plataforma::ascii_minusculas(plataforma::ruta_a_texto(exe.stem()));
   std::string_view carpeta;

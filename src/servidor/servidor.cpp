@@ -34,8 +34,6 @@ using servidor::Sistema;
 // A game that talks to thousands of peers must not grow the tally without
 // bound between two evaluations; new destinations beyond this are not counted.
 constexpr std::size_t DESTINOS_MAXIMOS = 4096;
-// A console "line" this long without a line break is no relay line.
-constexpr std::size_t PENDIENTE_MAXIMO = 1024 * 1024;
 constexpr std::uint64_t DE_1601_A_1970 = 116444736000000000ULL;  // 100 ns units
 
 struct Candidatos {
@@ -47,8 +45,7 @@ struct Candidatos {
 struct Consola {
   std::optional<std::filesystem::path> ruta;
   std::uint64_t leido = 0;  // bytes of the file already read
-  std::string pendiente;    // the last, unfinished line (bytes)
-  std::optional<SesionSdr> sesion;
+  servidor::LecturaConsola lectura;
 };
 
 struct Estado {
@@ -172,31 +169,14 @@ void consola_leer(Consola& c, std::optional<std::uint64_t> inicio_juego) {
   if (inicio_juego && datos->modificado_ms < *inicio_juego) return;
   if (datos->tamano < c.leido) {  // truncated by a new start of the game
     c.leido = 0;
-    c.pendiente.clear();
-    c.sesion.reset();
+    c.lectura = {};
   }
   if (datos->tamano <= c.leido) return;
   const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(datos->tamano - c.leido, servidor::LECTURA_MAXIMA));
   auto bytes = plataforma::archivo_compartido_leer(*c.ruta, c.leido, pedir);
   if (!bytes) return;
   c.leido += bytes->size();
-  c.pendiente += *bytes;
-  const auto ultimo = c.pendiente.rfind('\n');
-  if (ultimo == std::string::npos) {
-    if (c.pendiente.size() > PENDIENTE_MAXIMO) c.pendiente.clear();
-    return;
-  }
-  std::string_view lineas(c.pendiente.data(), ultimo + 1);
-  while (!lineas.empty()) {
-    const auto fin = lineas.find('\n');
-    std::string_view linea = lineas.substr(0, fin);
-    lineas.remove_prefix(fin + 1);
-    if (linea.ends_with('\r')) linea.remove_suffix(1);
-    // Lines are decoded one by one, so a character split between two reads
-    // is not lost.
-    servidor::linea_procesar(c.sesion, plataforma::utf8_reparar(linea));
-  }
-  c.pendiente.erase(0, ultimo + 1);
+  servidor::consola_agregar(c.lectura, *bytes);
 }
 
 ServidorEstado con_region(std::uint32_t direccion, std::optional<std::uint32_t> ping) {
@@ -327,7 +307,7 @@ std::optional<ServidorEstado> servidor_estado() {
       // Another game may have taken over meanwhile: its log waits for the next call.
       if (e.consola && e.consola->ruta && e.pid.load() == pid) {
         consola_leer(*e.consola, inicio);
-        sesion = e.consola->sesion;
+        sesion = e.consola->lectura.sesion;
       }
     }
   }

@@ -99,6 +99,22 @@ std::optional<PingSdr> ping_leer(std::string_view texto);
 // One console line (without its line break) applied to the remembered
 // session.
 void linea_procesar(std::optional<SesionSdr>& sesion, std::string_view linea);
+// What the console log's reading keeps between two reads: the last,
+// unfinished line and the remembered session.
+struct LecturaConsola {
+  std::string pendiente;     // bytes of the unfinished line
+  bool descartando = false;  // that line is already too long: skipped up to its LF
+  std::optional<SesionSdr> sesion;
+  friend bool operator==(const LecturaConsola&, const LecturaConsola&) = default;
+};
+// A console line longer than this (in bytes, before its LF) is no relay line.
+inline constexpr std::size_t LINEA_MAXIMA = 1024 * 1024;
+// Applies the bytes that the log gained since the last read: every line they
+// complete (up to its LF, a trailing CR removed, invalid UTF-8 replaced) goes
+// through linea_procesar; the rest waits. A line longer than `maximo` bytes is
+// skipped whole, however the reads cut it, and `pendiente` never holds more
+// than `maximo` bytes; the answer is the same for any cutting of the bytes.
+void consola_agregar(LecturaConsola& l, std::string_view bytes, std::size_t maximo = LINEA_MAXIMA);
 // The console log of a game's executable: <third ancestor>/citadel or
 // /csgo/console.log for deadlock and cs2, nothing for other games or paths
 // with fewer than three ancestor folders.

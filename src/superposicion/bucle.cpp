@@ -168,6 +168,8 @@ void BucleSuperposicion::tab_poner(bool abajo) {
 }
 
 void BucleSuperposicion::vuelta() {
+  // Every reading of this turn looks at the machine once.
+  const plataforma::LecturasAgrupadas lecturas;
   const auto ahora = e_.ahora();
   const ConfigSuperposicion cfg = e_.config();
 

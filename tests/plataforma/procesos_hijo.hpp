@@ -12,6 +12,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -49,22 +50,46 @@ class HijoDormido {
     CloseHandle(leer);
     if (nulo != INVALID_HANDLE_VALUE) CloseHandle(nulo);
 #else
-    int tubo[2];
+    int tubo[2], exec_hecho[2];
     // Close-on-exec: a later child must not hold this one's input open.
     if (pipe2(tubo, O_CLOEXEC) != 0) return;
+    if (pipe2(exec_hecho, O_CLOEXEC) != 0) {
+      close(tubo[0]);
+      close(tubo[1]);
+      return;
+    }
+    const std::string r = ruta_.string();
     pid_t p = fork();
     if (p == 0) {
       dup2(tubo[0], 0);
       if (int nulo = open("/dev/null", O_WRONLY); nulo >= 0) dup2(nulo, 1);
       close(tubo[0]);
       close(tubo[1]);
-      const std::string r = ruta_.string();
+      close(exec_hecho[0]);
       execl(r.c_str(), r.c_str(), static_cast<char*>(nullptr));
+      const char fallo = 1;
+      (void)!write(exec_hecho[1], &fallo, 1);
       _exit(127);
     }
     close(tubo[0]);
+    close(exec_hecho[1]);
     escribir_ = tubo[1];
-    if (p > 0) pid_ = static_cast<std::uint32_t>(p);
+    if (p > 0) {
+      // Until execl has replaced the fork, the child still carries this test
+      // program's name and image: the tests look for it by the new name, so
+      // wait for the exec (the end of the close-on-exec pipe) before going on.
+      char c = 0;
+      ssize_t n;
+      while ((n = read(exec_hecho[0], &c, 1)) < 0 && errno == EINTR) {
+      }
+      pid_ = static_cast<std::uint32_t>(p);
+      if (n != 0) {  // the exec failed: the child ended with 127
+        waitpid(p, nullptr, 0);
+        esperado_ = true;
+        pid_ = 0;
+      }
+    }
+    close(exec_hecho[0]);
 #endif
   }
   ~HijoDormido() { terminar(); }

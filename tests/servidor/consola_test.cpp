@@ -137,6 +137,56 @@ TEST(ConsolaLinea, LineasQueNoCuentan) {
   }
 }
 
+// The log as the reads bring it: any cutting gives the lines whole.
+TEST(ConsolaLectura, CualquierCorteDaLasMismasLineas) {
+  const std::string log = linea("1", SELECCION) + "\r\n" +
+                          linea("1", "Requesting session from é (155.133.246.34:27015). Ping = 40 = 40+0") + "\r\n" +
+                          linea("2", "closed") + "\n" + linea("3", "Selecting");  // the last has no LF yet
+  const SesionSdr esperada{"1", 35, 16, ip(155, 133, 252, 10), ip(155, 133, 246, 34)};
+  for (std::size_t corte = 0; corte <= log.size(); ++corte) {
+    servidor::LecturaConsola l;
+    servidor::consola_agregar(l, std::string_view(log).substr(0, corte));
+    servidor::consola_agregar(l, "");
+    servidor::consola_agregar(l, std::string_view(log).substr(corte));
+    ASSERT_EQ(l.sesion, esperada) << "corte en " << corte;
+    EXPECT_EQ(l.pendiente, linea("3", "Selecting")) << "corte en " << corte;
+  }
+}
+
+TEST(ConsolaLectura, UnaLineaDemasiadoLargaNoCuentaEnteraAunqueLleguePorPartes) {
+  const std::string relay = linea("9", "Selecting fra (155.133.226.1:27015) as primary. Ping = 5 = 5");
+  const std::string relleno(servidor::LINEA_MAXIMA, 'x');
+  struct Caso {
+    const char* que;
+    std::vector<std::string> lecturas;
+  };
+  for (const Caso& c : std::vector<Caso>{
+           // The relay text is the tail of a line of more than the maximum: no relay line.
+           {"en dos lecturas", {relleno, relay + "\n"}},
+           {"en tres lecturas", {relleno.substr(0, 10), relleno.substr(10), relay + "\n"}},
+           {"en una lectura", {relleno + relay + "\n"}},
+       }) {
+    servidor::LecturaConsola l;
+    for (const auto& b : c.lecturas) {
+      servidor::consola_agregar(l, b);
+      EXPECT_LE(l.pendiente.size(), servidor::LINEA_MAXIMA) << c.que;
+    }
+    EXPECT_FALSE(l.sesion) << c.que;
+    EXPECT_TRUE(l.pendiente.empty()) << c.que;
+    // The next line counts again.
+    servidor::consola_agregar(l, relay + "\n");
+    ASSERT_TRUE(l.sesion) << c.que;
+    EXPECT_EQ(l.sesion->primaria, ip(155, 133, 226, 1)) << c.que;
+  }
+  // A line of exactly the maximum still counts.
+  servidor::LecturaConsola l;
+  const std::string justa = relay + std::string(servidor::LINEA_MAXIMA - relay.size(), ' ');
+  servidor::consola_agregar(l, justa.substr(0, 100));
+  servidor::consola_agregar(l, justa.substr(100) + "\n");
+  ASSERT_TRUE(l.sesion);
+  EXPECT_EQ(l.sesion->primaria, ip(155, 133, 226, 1));
+}
+
 TEST(ConsolaRuta, CarpetaDelJuegoPorNombre) {
   namespace fs = std::filesystem;
   const fs::path base = fs::path("juegos") / "cs" / "game";

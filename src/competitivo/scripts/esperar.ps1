@@ -7,7 +7,9 @@ $config = $arg.config
 if ($proceso -eq '') { throw 'No se sabe qué proceso es el juego.' }
 $juego = $null
 for ($i = 0; $i -lt 180; $i++) {
-  $juego = Get-Process -Name $proceso -ErrorAction SilentlyContinue | Select-Object -First 1
+  # Compared as a name: Get-Process -Name would read a "*", "?" or "[" of the
+  # game's entry as a pattern and take whatever process matched.
+  $juego = Get-Process -ErrorAction SilentlyContinue | Where-Object { $_.ProcessName -eq $proceso } | Select-Object -First 1
   if ($juego) { break }
   Start-Sleep -Seconds 1
 }

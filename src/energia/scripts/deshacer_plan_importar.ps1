@@ -1,12 +1,4 @@
-# Imports a power plan from a backup (.pow) in the backups folder. Windows
-# gives the imported plan a new GUID; it is found by comparing the plan lists.
-$ruta = ArchivoDeRespaldo ([string]$arg.ruta)
-if ($ruta -notmatch '(?i)\.pow$' -or -not (Test-Path -LiteralPath $ruta -PathType Leaf)) {
-  throw 'Elegí un archivo de plan de energía (.pow).'
-}
-$antes = @(PlanesEnergia | ForEach-Object { $_.guid })
-$r = Nativo 'powercfg' @('/import', $ruta)
-if ($r.codigo -ne 0) { throw "Windows no pudo importar el plan. $($r.salida)" }
-$nuevo = PlanesEnergia | Where-Object { $antes -notcontains $_.guid } | Select-Object -First 1
-if (-not $nuevo) { throw 'Se importó el archivo pero no apareció ningún plan nuevo.' }
-@{ guid = $nuevo.guid; nombre = $nuevo.nombre } | ConvertTo-Json -Compress
+# Imports a power plan from a backup (.pow) in the backups folder. Placed
+# after comun.ps1 (ImportarPlan); the undo places the backups library in
+# front of both.
+ImportarPlan (ArchivoDeRespaldo ([string]$arg.ruta))

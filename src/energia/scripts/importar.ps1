@@ -1,12 +1,3 @@
-# Loads a power plan from a .pow file the user chose. Windows gives the
-# imported plan a new GUID; it is found by comparing the plan lists.
-$ruta = [string]$arg.ruta
-if ($ruta -notmatch '(?i)\.pow$' -or $ruta.Contains('"') -or -not (Test-Path -LiteralPath $ruta -PathType Leaf)) {
-  throw 'Elegí un archivo de plan de energía (.pow).'
-}
-$antes = @(PlanesEnergia | ForEach-Object { $_.guid })
-$r = Nativo 'powercfg' @('/import', $ruta)
-if ($r.codigo -ne 0) { throw "Windows no pudo importar el plan. $($r.salida)" }
-$nuevo = PlanesEnergia | Where-Object { $antes -notcontains $_.guid } | Select-Object -First 1
-if (-not $nuevo) { throw 'Se importó el archivo pero no apareció ningún plan nuevo.' }
-@{ guid = $nuevo.guid; nombre = $nuevo.nombre } | ConvertTo-Json -Compress
+# Loads a power plan from a .pow file the user chose. Placed after comun.ps1
+# (ImportarPlan).
+ImportarPlan ([string]$arg.ruta)

@@ -57,21 +57,6 @@ Json plan_energia(Entorno& e) {
   return {{"anterior", anterior}, {"anteriorNombre", nombre}};
 }
 
-Json plan_importar(Entorno& e) {
-  const fs::path ruta = archivo_de_respaldo(e.arg, ps_texto(miembro(e.arg, "ruta")));
-  std::error_code ec;
-  if (!plataforma::ascii_minusculas(ruta.extension().string()).ends_with(".pow") || !fs::is_regular_file(ruta, ec))
-    throw Error("Elegí un archivo de plan de energía (.pow).");
-  const auto t = leer_archivo(ruta);
-  const Json pow = t ? Json::parse(*t, nullptr, false) : Json();
-  if (!t || pow.is_discarded() || !miembro(pow, "nombre").is_string())
-    throw Error("Windows no pudo importar el plan. El archivo no es un plan de energía válido.");
-  const std::string guid = guid_nuevo();
-  planes(e.estado).push_back({{"guid", guid}, {"nombre", pow["nombre"]}, {"activo", false}});
-  e.cambiado = true;
-  return {{"guid", guid}, {"nombre", pow["nombre"]}};
-}
-
 constexpr const char* ULTIMATE = "e9a42b02-d5df-448d-aa00-03f14749eb61";
 constexpr const char* ALTO = "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c";
 
@@ -185,9 +170,8 @@ Json exportar(Entorno& e) {
   return {{"ok", true}};
 }
 
-// The user's own .pow file, anywhere (no backups library in front).
-Json importar(Entorno& e) {
-  const std::string texto = ps_texto(miembro(e.arg, "ruta"));
+// ImportarPlan of comun.ps1, which both import scripts call.
+Json importar_plan(Entorno& e, const std::string& texto) {
   const fs::path ruta(texto);
   std::error_code ec;
   if (!plataforma::ascii_minusculas(texto).ends_with(".pow") || texto.find('"') != std::string::npos ||
@@ -207,6 +191,14 @@ Json importar(Entorno& e) {
   e.cambiado = true;
   return {{"guid", guid}, {"nombre", pow["nombre"]}};
 }
+
+// A backup in the backups folder (the backups library in front).
+Json plan_importar(Entorno& e) {
+  return importar_plan(e, archivo_de_respaldo(e.arg, ps_texto(miembro(e.arg, "ruta"))).string());
+}
+
+// The user's own .pow file, anywhere (no backups library in front).
+Json importar(Entorno& e) { return importar_plan(e, ps_texto(miembro(e.arg, "ruta"))); }
 
 // Area "baterias": the Win32_Battery instances (any: a notebook).
 Json listar(Entorno& e) {

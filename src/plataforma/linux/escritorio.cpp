@@ -109,4 +109,7 @@ std::optional<std::string> proceso_ruta(std::uint32_t pid) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+LecturasAgrupadas::LecturasAgrupadas() { linux_::estado_agrupar(true); }
+LecturasAgrupadas::~LecturasAgrupadas() { linux_::estado_agrupar(false); }
+
 }  // namespace lumo::plataforma

@@ -20,22 +20,9 @@ struct LecturaTubo::Datos {
   int fd = -1;
 };
 
-LecturaTubo::LecturaTubo(std::unique_ptr<Datos> d) : datos_(std::move(d)) {}
-LecturaTubo::LecturaTubo(LecturaTubo&&) noexcept = default;
-LecturaTubo& LecturaTubo::operator=(LecturaTubo&& o) noexcept {
-  if (this != &o) {
-    cerrar();
-    datos_ = std::move(o.datos_);
-  }
-  return *this;
-}
-LecturaTubo::~LecturaTubo() { cerrar(); }
-
-void LecturaTubo::cerrar() {
-  if (datos_ && datos_->fd >= 0) {
-    ::close(datos_->fd);
-    datos_->fd = -1;
-  }
+void LecturaTubo::Cierre::operator()(Datos* d) const noexcept {
+  if (d->fd >= 0) ::close(d->fd);
+  delete d;
 }
 
 Resultado<std::size_t> LecturaTubo::leer(char* destino, std::size_t n) {
@@ -129,10 +116,10 @@ std::optional<LecturaTubo> tomar(int& fd, auto crear) {
 }  // namespace
 
 std::optional<LecturaTubo> Hijo::tomar_salida() {
-  return tomar(datos_->salida, [](auto d) { return LecturaTubo(std::move(d)); });
+  return tomar(datos_->salida, [](auto d) { return LecturaTubo(d.release()); });
 }
 std::optional<LecturaTubo> Hijo::tomar_error() {
-  return tomar(datos_->error, [](auto d) { return LecturaTubo(std::move(d)); });
+  return tomar(datos_->error, [](auto d) { return LecturaTubo(d.release()); });
 }
 
 std::uint32_t Hijo::pid() const { return datos_ && datos_->pid > 0 ? static_cast<std::uint32_t>(datos_->pid) : 0; }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "plataforma/linux/estado_cacheado.hpp"
 #include "plataforma/linux/windows_simulado.hpp"
 #include "plataforma/texto.hpp"
 
@@ -42,17 +43,17 @@ J* buscar(J& estado, std::string_view dispositivo) {
 
 }  // namespace
 
+// The two mode readers are on the overlay's path (its refresh rate): they
+// read the kept state, not the file.
 std::optional<ModoPantalla> pantalla_modo_actual(std::string_view dispositivo) {
-  auto estado = simulado::cargar();
-  if (!estado) return std::nullopt;
+  const auto estado = linux_::estado_cacheado();
   const Json* p = buscar<const Json>(*estado, dispositivo);
   if (!p) return std::nullopt;
   return modo_de((*p)["actual"]);
 }
 
 std::optional<ModoPantalla> pantalla_modo(std::string_view dispositivo, std::uint32_t indice) {
-  auto estado = simulado::cargar();
-  if (!estado) return std::nullopt;
+  const auto estado = linux_::estado_cacheado();
   const Json* p = buscar<const Json>(*estado, dispositivo);
   if (!p) return std::nullopt;
   auto modos = p->find("modos");

@@ -48,4 +48,7 @@ std::optional<std::string> proceso_ruta(std::uint32_t pid) {
   return win::a_utf8(std::wstring_view(buf, n));
 }
 
+LecturasAgrupadas::LecturasAgrupadas() = default;
+LecturasAgrupadas::~LecturasAgrupadas() = default;
+
 }  // namespace lumo::plataforma

@@ -24,19 +24,9 @@ struct LecturaTubo::Datos {
   HANDLE h = nullptr;
 };
 
-LecturaTubo::LecturaTubo(std::unique_ptr<Datos> d) : datos_(std::move(d)) {}
-LecturaTubo::LecturaTubo(LecturaTubo&&) noexcept = default;
-LecturaTubo& LecturaTubo::operator=(LecturaTubo&& o) noexcept {
-  if (this != &o) {
-    cerrar();
-    datos_ = std::move(o.datos_);
-  }
-  return *this;
-}
-LecturaTubo::~LecturaTubo() { cerrar(); }
-
-void LecturaTubo::cerrar() {
-  if (datos_) ::lumo::plataforma::cerrar(datos_->h);
+void LecturaTubo::Cierre::operator()(Datos* d) const noexcept {
+  ::lumo::plataforma::cerrar(d->h);
+  delete d;
 }
 
 Resultado<std::size_t> LecturaTubo::leer(char* destino, std::size_t n) {
@@ -141,7 +131,7 @@ std::optional<LecturaTubo> Hijo::tomar_salida() {
   auto d = std::make_unique<LecturaTubo::Datos>();
   d->h = datos_->salida;
   datos_->salida = nullptr;
-  return LecturaTubo(std::move(d));
+  return LecturaTubo(d.release());
 }
 
 std::optional<LecturaTubo> Hijo::tomar_error() {
@@ -149,7 +139,7 @@ std::optional<LecturaTubo> Hijo::tomar_error() {
   auto d = std::make_unique<LecturaTubo::Datos>();
   d->h = datos_->error;
   datos_->error = nullptr;
-  return LecturaTubo(std::move(d));
+  return LecturaTubo(d.release());
 }
 
 std::uint32_t Hijo::pid() const { return datos_ ? static_cast<std::uint32_t>(datos_->pid) : 0; }

@@ -3,13 +3,13 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <cpuid.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "plataforma/archivos.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/interno.hpp"
 #include "plataforma/texto.hpp"
 #include "plataforma/windows/utf16.hpp"
 
@@ -106,31 +106,7 @@ class MutexWin final : public MutexGlobal {
 }  // namespace
 
 IdentidadCpu cpu_identidad() {
-  IdentidadCpu r;
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(0, &a, &b, &c, &d)) return r;
-  char fab[13] = {};
-  std::memcpy(fab, &b, 4);
-  std::memcpy(fab + 4, &d, 4);
-  std::memcpy(fab + 8, &c, 4);
-  r.fabricante = fab;
-  if (__get_cpuid(1, &a, &b, &c, &d)) {
-    r.familia = (a >> 8) & 0xF;
-    if (r.familia == 15) r.familia += (a >> 20) & 0xFF;
-  }
-  if (__get_cpuid_max(0x80000000, nullptr) >= 0x80000004) {
-    char marca[48] = {};
-    for (unsigned i = 0; i < 3; ++i) {
-      unsigned regs[4] = {};
-      __get_cpuid(0x80000002 + i, &regs[0], &regs[1], &regs[2], &regs[3]);
-      std::memcpy(marca + i * 16, regs, 16);
-    }
-    std::string texto = utf8_reparar(std::string_view(marca, 48));
-    const auto ini = texto.find_first_not_of(std::string_view(" \0", 2));
-    const auto fin = texto.find_last_not_of(std::string_view(" \0", 2));
-    r.marca = ini == std::string::npos ? std::string() : texto.substr(ini, fin - ini + 1);
-  }
-  return r;
+  return interno::cpu_identidad_cpuid();
 }
 
 std::unique_ptr<Nvml> nvml_abrir() {

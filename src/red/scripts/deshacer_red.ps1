@@ -1,28 +1,14 @@
 # Sets one network tweak to its optimised value ($arg.optimizado true) or back
 # to the Windows default: nine registry values of the network stack and five
 # advanced properties of the physical adapters (restarted afterwards).
+# Placed after comun.ps1 (the keys, $placas, InterfacesConDireccion,
+# SubclavesNetbt).
 $id = [string]$arg.id
 $opt = [bool]$arg.optimizado
 $reiniciar = $true
 $aviso = $null
 
-$dns = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows NT\DNSClient'
-$multimedia = 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Multimedia\SystemProfile'
-$ndu = 'HKLM:\SYSTEM\CurrentControlSet\Services\Ndu'
-$netbt = 'HKLM:\SYSTEM\CurrentControlSet\Services\NetBT\Parameters\Interfaces'
-$entrega = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows\DeliveryOptimization'
-$qos = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows\Psched'
-$afd = 'HKLM:\SYSTEM\CurrentControlSet\Services\AFD\Parameters'
-$tcpip = 'HKLM:\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters\Interfaces'
 $claseRed = 'HKLM:\SYSTEM\CurrentControlSet\Control\Class\{4d36e972-e325-11ce-bfc1-08002be10318}'
-
-$placas = @{
-  interrupcion = @('*InterruptModeration')
-  eee          = @('*EEE', 'EEELinkAdvertisement', 'AdvancedEEE', 'EnableGreenEthernet', 'GreenEthernet')
-  lso          = @('*LsoV2IPv4', '*LsoV2IPv6', '*LsoV1IPv4')
-  offload      = @('*IPChecksumOffloadIPv4', '*TCPChecksumOffloadIPv4', '*TCPChecksumOffloadIPv6', '*UDPChecksumOffloadIPv4', '*UDPChecksumOffloadIPv6')
-  rsc          = @('*RscIPv4', '*RscIPv6')
-}
 
 # Creating an existing key with -Force would empty it, so only a missing key
 # is created. Values above 2147483647 keep their 32 bits ([int] is signed).
@@ -33,17 +19,6 @@ function PonerDWord([string]$clave, [string]$nombre, [long]$valor) {
 }
 function QuitarValor([string]$clave, [string]$nombre) {
   try { Remove-ItemProperty -LiteralPath $clave -Name $nombre -ErrorAction SilentlyContinue } catch {}
-}
-function InterfacesConDireccion {
-  @(Get-ChildItem -LiteralPath $tcpip -ErrorAction SilentlyContinue | Where-Object {
-      $p = Get-ItemProperty -LiteralPath $_.PSPath -ErrorAction SilentlyContinue
-      ($p.DhcpIPAddress -and [string]$p.DhcpIPAddress -ne '0.0.0.0') -or
-      (@(@($p.IPAddress) | Where-Object { $_ -and [string]$_ -ne '0.0.0.0' }).Count -gt 0)
-    } | ForEach-Object { $_.PSPath })
-}
-function SubclavesNetbt {
-  @(Get-ChildItem -LiteralPath $netbt -ErrorAction SilentlyContinue | Where-Object { $_.PSChildName -like 'Tcpip_*' } |
-      ForEach-Object { $_.PSPath })
 }
 function PonerOQuitar([string]$clave, [string]$nombre, [long]$valor) {
   if ($opt) { PonerDWord $clave $nombre $valor } else { QuitarValor $clave $nombre }

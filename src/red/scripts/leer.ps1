@@ -1,23 +1,8 @@
 # Reads whether each network tweak is optimised: "si" when every place it
 # lives in is, "parcial" when some are, "no" when none is, "na" when this
 # machine has no place for it (no interface, subkey or adapter property).
-$dns = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows NT\DNSClient'
-$multimedia = 'HKLM:\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Multimedia\SystemProfile'
-$ndu = 'HKLM:\SYSTEM\CurrentControlSet\Services\Ndu'
-$netbt = 'HKLM:\SYSTEM\CurrentControlSet\Services\NetBT\Parameters\Interfaces'
-$entrega = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows\DeliveryOptimization'
-$qos = 'HKLM:\SOFTWARE\Policies\Microsoft\Windows\Psched'
-$afd = 'HKLM:\SYSTEM\CurrentControlSet\Services\AFD\Parameters'
-$tcpip = 'HKLM:\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters\Interfaces'
-
-$placas = [ordered]@{
-  interrupcion = @('*InterruptModeration')
-  eee          = @('*EEE', 'EEELinkAdvertisement', 'AdvancedEEE', 'EnableGreenEthernet', 'GreenEthernet')
-  lso          = @('*LsoV2IPv4', '*LsoV2IPv6', '*LsoV1IPv4')
-  offload      = @('*IPChecksumOffloadIPv4', '*TCPChecksumOffloadIPv4', '*TCPChecksumOffloadIPv6', '*UDPChecksumOffloadIPv4', '*UDPChecksumOffloadIPv6')
-  rsc          = @('*RscIPv4', '*RscIPv6')
-}
-
+# Placed after comun.ps1 (the keys, $placas, InterfacesConDireccion,
+# SubclavesNetbt).
 function Estado([object[]]$resultados) {
   $lista = @($resultados)
   if ($lista.Count -eq 0) { return 'na' }
@@ -36,13 +21,8 @@ function Igual($valor, [long]$esperado) {
   try { return ([long]$valor -eq $esperado) } catch { return $false }
 }
 
-$interfaces = @(Get-ChildItem -LiteralPath $tcpip -ErrorAction SilentlyContinue | Where-Object {
-    $p = Get-ItemProperty -LiteralPath $_.PSPath -ErrorAction SilentlyContinue
-    ($p.DhcpIPAddress -and [string]$p.DhcpIPAddress -ne '0.0.0.0') -or
-    (@(@($p.IPAddress) | Where-Object { $_ -and [string]$_ -ne '0.0.0.0' }).Count -gt 0)
-  } | ForEach-Object { $_.PSPath })
-$subclaves = @(Get-ChildItem -LiteralPath $netbt -ErrorAction SilentlyContinue | Where-Object { $_.PSChildName -like 'Tcpip_*' } |
-    ForEach-Object { $_.PSPath })
+$interfaces = @(InterfacesConDireccion)
+$subclaves = @(SubclavesNetbt)
 
 $r = [ordered]@{}
 $r.llmnr = Estado @(Igual (Valor $dns 'EnableMulticast') 0)

@@ -17,7 +17,8 @@ namespace {
 
 // Libraries placed in front of other scripts: never answered on their own.
 const std::set<std::string> SOLO_ANTEPUESTOS = {"ps/prologo",      "ps/registro",  "historial/respaldos",
-                                                 "limpieza/comun",  "red/dns_placas", "restos/cabeza"};
+                                                 "limpieza/comun",  "red/dns_placas", "restos/cabeza",
+                                                 "energia/comun",   "red/comun"};
 
 
 TEST(Simulaciones, CadaScriptIncrustadoTieneExactamenteUna) {

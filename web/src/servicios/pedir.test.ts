@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 type Falsa = { mensajes: Record<string, unknown>[]; ventana: Record<string, unknown> };
 
@@ -21,6 +21,16 @@ async function cargar(ventana: Record<string, unknown>) {
 }
 
 describe("pedido de comandos", () => {
+  // The first import of the bridge and the command module transforms them
+  // (the generated command module with its answer checks): hundreds of
+  // milliseconds here, seconds while the whole suite runs on a loaded
+  // machine. The transform is cached across vi.resetModules, so it is paid
+  // once here, under the hook's own time, and every test's fresh import is
+  // only an evaluation.
+  beforeAll(async () => {
+    await cargar({});
+    vi.unstubAllGlobals();
+  }, 30_000);
   beforeEach(() => vi.unstubAllGlobals());
 
   it("manda el comando con sus claves por el puente y devuelve la respuesta", async () => {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/puente.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma::linux_host {
@@ -19,10 +20,7 @@ std::string js_inicio(std::string_view etiqueta, std::string_view version, std::
 std::string js_responder(const Json& id, bool ok, const Json& valor);
 std::string js_evento(std::string_view nombre, const Json& payload);
 
-// A message the page posted (JSON text) as a value; a discarded value when
-// it does not parse. JavaScript strings may hold a lone UTF-16 surrogate
-// (half of a pasted emoji); JSON.stringify writes it as "\udXXX", which the
-// JSON reader refuses, so such an escape is read as U+FFFD instead.
+// A message the page posted (JSON text) as a value (puente::mensaje_analizar).
 Json mensaje_analizar(std::string_view texto);
 
 // True when `uri` is a page of the program's own scheme (lumo://app/...).
@@ -33,7 +31,7 @@ bool uri_propia(std::string_view uri);
 std::optional<std::string> ruta_de_uri(std::string_view uri);
 
 // What a page or a command may open with the desktop's program.
-enum class ClaseDestino { web, carpeta, archivo };
+using ClaseDestino = puente::ClaseDestino;
 // Classifies `destino`: an http/https address, or an absolute path of an
 // existing folder (or file, when `con_archivos`). Anything else fails.
 [[nodiscard]] Resultado<ClaseDestino> destino_clasificar(std::string_view destino, bool con_archivos);

@@ -8,54 +8,7 @@ namespace lumo::plataforma::windows_host {
 
 namespace {
 
-std::string json(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
-
-// The value of the four hex digits after "\u" at `i`, or -1.
-long escape_u(std::string_view t, std::size_t i) {
-  if (i + 6 > t.size() || t[i] != '\\' || t[i + 1] != 'u') return -1;
-  long v = 0;
-  for (std::size_t k = i + 2; k < i + 6; ++k) {
-    const char c = t[k];
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (d < 0) return -1;
-    v = v * 16 + d;
-  }
-  return v;
-}
-
-// A high surrogate without its low half, or a low one alone, becomes
-// "\ufffd"; each escape is stepped over whole, so "\\ud800" stays text.
-std::string sin_sustitutos_sueltos(std::string_view t) {
-  std::string r;
-  r.reserve(t.size());
-  for (std::size_t i = 0; i < t.size();) {
-    if (t[i] != '\\' || i + 1 >= t.size()) {
-      r += t[i++];
-      continue;
-    }
-    const long v = escape_u(t, i);
-    if (v < 0) {
-      r.append(t.substr(i, 2));
-      i += 2;
-      continue;
-    }
-    if (v >= 0xD800 && v <= 0xDBFF) {
-      const long baja = escape_u(t, i + 6);
-      if (baja >= 0xDC00 && baja <= 0xDFFF) {
-        r.append(t.substr(i, 12));
-        i += 12;
-        continue;
-      }
-      r += "\\ufffd";
-    } else if (v >= 0xDC00 && v <= 0xDFFF) {
-      r += "\\ufffd";
-    } else {
-      r.append(t.substr(i, 6));
-    }
-    i += 6;
-  }
-  return r;
-}
+std::string json(const Json& j) { return puente::json_compacto(j); }
 
 }  // namespace
 
@@ -83,24 +36,11 @@ std::string mensaje_evento(std::string_view nombre, const Json& payload) {
   return json(Json{{"tipo", "evento"}, {"nombre", nombre}, {"payload", payload}});
 }
 
-Json mensaje_analizar(std::string_view texto) { return Json::parse(sin_sustitutos_sueltos(texto), nullptr, false); }
+Json mensaje_analizar(std::string_view texto) { return puente::mensaje_analizar(texto); }
 
-bool uri_propia(std::string_view uri) {
-  const std::string base(ORIGEN);
-  if (uri.size() < base.size() || ascii_minusculas(uri.substr(0, base.size())) != base) return false;
-  // The origin exactly, or followed by the path, query or fragment: not
-  // "https://lumo.invalid.otro" nor "https://lumo.invalid:8443" nor userinfo tricks.
-  return uri.size() == base.size() || uri[base.size()] == '/' || uri[base.size()] == '?' || uri[base.size()] == '#';
-}
+bool uri_propia(std::string_view uri) { return puente::uri_de_origen(uri, ORIGEN); }
 
-std::optional<std::string> ruta_de_uri(std::string_view uri) {
-  if (!uri_propia(uri)) return std::nullopt;
-  std::string_view resto = uri.substr(ORIGEN.size());
-  auto corte = resto.find_first_of("?#");
-  if (corte != std::string_view::npos) resto = resto.substr(0, corte);
-  if (resto.empty()) return std::string("/");
-  return std::string(resto);
-}
+std::optional<std::string> ruta_de_uri(std::string_view uri) { return puente::ruta_de_uri(uri, ORIGEN); }
 
 std::string cabeceras_respuesta(std::string_view tipo) {
   std::string t;
@@ -111,25 +51,14 @@ std::string cabeceras_respuesta(std::string_view tipo) {
 }
 
 Resultado<ClaseDestino> destino_clasificar(std::string_view destino, bool con_archivos) {
-  const std::string d = ascii_minusculas(destino);
-  const bool web = (d.starts_with("http://") && d.size() > 7) || (d.starts_with("https://") && d.size() > 8);
-  if (web) {
-    for (unsigned char c : destino)
-      if (c <= ' ' || c == 0x7f) return fallo("La dirección no es válida.");
-    return ClaseDestino::web;
-  }
+  if (auto web = puente::destino_web(destino)) return *web;
   if (destino.starts_with("\\\\") || destino.starts_with("//") || destino.starts_with("\\/") ||
       destino.starts_with("/\\"))
     return fallo("No se abren carpetas de red desde la app.");
   for (unsigned char c : destino)
     if (c < ' ') return fallo("La ruta no es válida.");
-  std::filesystem::path p = std::filesystem::path(std::u8string(destino.begin(), destino.end()));
-  if (!p.is_absolute()) return fallo("Solo se pueden abrir carpetas o direcciones web (http o https).");
-  std::error_code ec;
-  if (std::filesystem::is_directory(p, ec)) return ClaseDestino::carpeta;
-  if (con_archivos && std::filesystem::is_regular_file(p, ec)) return ClaseDestino::archivo;
-  if (!std::filesystem::exists(p, ec)) return fallo("No existe " + std::string(destino) + ".");
-  return fallo("Solo se pueden abrir carpetas o direcciones web (http o https).");
+  return puente::destino_local(std::filesystem::path(std::u8string(destino.begin(), destino.end())), destino,
+                               con_archivos);
 }
 
 bool nueva_ventana_permitida(std::string_view uri) {

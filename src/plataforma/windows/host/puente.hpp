@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/puente.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma::windows_host {
@@ -30,9 +31,7 @@ std::string js_inicio(std::string_view etiqueta, std::string_view version, std::
 std::string mensaje_respuesta(const Json& id, bool ok, const Json& valor);
 std::string mensaje_evento(std::string_view nombre, const Json& payload);
 
-// A message the page posted (JSON text) as a value; a discarded value when
-// it does not parse. A lone UTF-16 surrogate written by JSON.stringify as
-// "\udXXX" is read as U+FFFD.
+// A message the page posted (JSON text) as a value (puente::mensaje_analizar).
 Json mensaje_analizar(std::string_view texto);
 
 // True when `uri` is a page of the program's own origin.
@@ -43,7 +42,7 @@ std::optional<std::string> ruta_de_uri(std::string_view uri);
 // The header block of an answer from the table.
 std::string cabeceras_respuesta(std::string_view tipo);
 
-enum class ClaseDestino { web, carpeta, archivo };
+using ClaseDestino = puente::ClaseDestino;
 // Classifies what a page or a command asks to open: an http/https address
 // without spaces or control characters, or an absolute local path of an
 // existing folder (or file, with `con_archivos`). Network paths (\\server\...)
