@@ -30,12 +30,7 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
-  return (
-    <>
-      <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />
-      <PrimerosPasos usuario={usuario ?? null} />
-    </>
-  );
+  return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} encima={(ir) => <PrimerosPasos usuario={usuario ?? null} ir={ir} />} />;
 }
 
 export function Marco() {
