@@ -352,7 +352,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
               <section aria-label="Medí tus FPS de antes">
                 <h2>Medí tus FPS de antes</h2>
                 <p className="suave">Así, al terminar, comparás con números reales cuánto mejoró tu PC. Tarda unos 2 minutos.</p>
-                <CajaMedicion etapa="antes" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} hecha={antesHecho} cambiar={cambiar} />
+                <CajaMedicion etapa="antes" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} ultima={antesHecho ? antes : null} cambiar={cambiar} />
               </section>
             ) : (
               <section className="tarjeta caja-fps">
@@ -551,7 +551,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
             {antes && despues ? (
               <Comparacion antes={antes} despues={despues} />
             ) : (
-              <CajaMedicion etapa="despues" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} hecha={false} cambiar={cambiar} />
+              <CajaMedicion etapa="despues" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} ultima={null} cambiar={cambiar} />
             )}
             <footer className="asistente-pie">
               {despues && (

@@ -72,45 +72,34 @@ export function CajaMedicion(props: {
   juegos: Juego[] | null;
   procesoAnterior: string | null;
   midiendo: boolean;
-  hecha: boolean;
+  // The stage's newest stored measurement, shown as its result.
+  ultima: Medicion | null;
   cambiar: (f: (e: EstadoAsistente) => EstadoAsistente) => void;
-  alTerminar?: (m: Medicion | null) => void;
 }) {
   const [elegido, setElegido] = useState<string | null>(leerElegido);
   const [progreso, setProgreso] = useState<Progreso>({ tipo: "esperando" });
   const [juegoMedido, setJuegoMedido] = useState<string>("");
   const [falla, setFalla] = useState<string | null>(null);
-  const [resultado, setResultado] = useState<Medicion | null>(null);
-  const { alTerminar } = props;
 
   useEffect(() => {
     let vigente = true;
     let dejar: (() => void) | null = null;
     void escuchar("fps", (p) => {
       setProgreso((previo) => progresoDe(p, previo));
-      const ev = obj(p);
-      if (ev.estado === "listo") {
-        const m = obj(ev.medicion);
-        const r = { id: texto(m.id), fecha: Number(m.fecha) || 0, juego: texto(m.juego), proceso: texto(m.proceso), etapa: texto(m.etapa), fps: Number(m.fps) || 0, low1: Number(m.low1) || 0, low01: Number(m.low01) || 0 };
-        if (r.etapa === props.etapa) {
-          setResultado(r);
-          alTerminar?.(r);
-        }
-      }
     }).then((f) => (vigente ? (dejar = f) : f()));
     return () => {
       vigente = false;
       dejar?.();
     };
-  }, [props.etapa, alTerminar]);
+  }, []);
 
   const juegos = props.juegos ?? [];
+  const resultado = props.ultima;
   const juego = juegos.find((j) => j.id === elegido) ?? juegoInicial(juegos, elegido, props.procesoAnterior);
 
   async function medir() {
     if (!juego) return;
     setFalla(null);
-    setResultado(null);
     setProgreso({ tipo: "esperando" });
     localStorage.setItem(CLAVE_JUEGO, JSON.stringify(juego.id));
     try {
@@ -187,7 +176,7 @@ export function CajaMedicion(props: {
           {falla}
         </p>
       )}
-      {resultado && props.etapa === "antes" && (
+      {resultado && (
         <dl className="resultado-fps" aria-label="Resultado">
           <div>
             <dt>FPS promedio</dt>
@@ -204,7 +193,7 @@ export function CajaMedicion(props: {
         </dl>
       )}
       <button type="button" className="boton primario" disabled={!juego} onClick={() => void medir()}>
-        {props.hecha || resultado ? "Medir de nuevo" : "Medir ahora"}
+        {resultado ? "Medir de nuevo" : "Medir ahora"}
       </button>
     </section>
   );
