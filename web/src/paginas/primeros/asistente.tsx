@@ -186,8 +186,9 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   }, [e.abierto, e.terminado, e.paso, leerPlan, cambiar]);
 
   useEffect(() => {
-    if (e.abierto && !e.terminado && e.paso === "plan" && !plan) void leerPlan();
-  }, [e.abierto, e.terminado, e.paso, plan, leerPlan]);
+    const conPlan = e.paso === "plan" || (e.paso === "aplicando" && e.fase === "listo");
+    if (e.abierto && !e.terminado && conPlan && !plan) void leerPlan();
+  }, [e.abierto, e.terminado, e.paso, e.fase, plan, leerPlan]);
 
   if (e.terminado) return null;
   const numero = PASOS.findIndex((p) => p.id === e.paso) + 1;
