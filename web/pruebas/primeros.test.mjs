@@ -184,7 +184,7 @@ describe("Primeros pasos", () => {
       writeFileSync(join(backend.rutas.datos, "mediciones.json"), JSON.stringify([antes, despues]));
       await evento(pagina, { estado: "listo", medicion: despues });
       const comparacion = panel.getByRole("region", { name: "Comparación" });
-      await comparacion.getByText("+12%", { exact: true }).waitFor();
+      await comparacion.locator(".total", { hasText: "+12%" }).waitFor();
       await comparacion.getByText("más FPS que antes").waitFor();
       const filas = await comparacion.locator("tbody tr").allInnerTexts();
       assert.deepEqual(filas.map((f) => f.split(/\s+/).join(" ")), ["FPS promedio 100 112 +12%", "1% low 60 70 +17%", "0.1% low 40 40 +0%"]);
