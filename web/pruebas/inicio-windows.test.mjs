@@ -137,6 +137,13 @@ describe("programas al prender sobre el backend real", () => {
     reg(estado, RUN, "Discord", "String", '"C:\\Programas\\Discord\\Discord.exe" --start-minimized');
     reg(estado, RUN, "Steam", "String", '"C:\\Programas\\Steam\\steam.exe" -silent');
     reg(estado, RUN, "SteamVR", "String", "C:\\VR\\vrmonitor.exe");
+    // The programs are installed, with their version information.
+    estado.archivos = ["C:\\Programas\\Discord\\Discord.exe", "C:\\Programas\\Steam\\steam.exe", "C:\\VR\\vrmonitor.exe"];
+    estado.versiones = {
+      "C:\\Programas\\Discord\\Discord.exe": { CompanyName: "Discord Inc.", FileDescription: "Discord" },
+      "C:\\Programas\\Steam\\steam.exe": { CompanyName: "Valve Corporation", FileDescription: "Steam" },
+      "C:\\VR\\vrmonitor.exe": { CompanyName: "Valve Corporation", FileDescription: "vrmonitor" },
+    };
     const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "inicioWindows", estado });
     try {
       const fila = (nombre) => pagina.locator(".entrada-inicio", { has: pagina.getByText(nombre, { exact: true }) });
