@@ -165,8 +165,14 @@ describe("Primeros pasos", () => {
       assert.equal(await casilla.getAttribute("aria-checked"), "false");
       await casilla.click();
       await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir Ombrevale al prender la PC"]')?.getAttribute("aria-checked") === "true");
-      const inicio = await backend.pedir("inicio_windows_estado");
-      assert.deepEqual([inicio.valor.activo, inicio.valor.minimizada], [true, true]);
+      // The switch shows at once; the scheduled task follows when the command ends.
+      let inicio;
+      for (let i = 0; i < 100; i++) {
+        inicio = (await backend.pedir("inicio_windows_estado")).valor;
+        if (inicio.activo) break;
+        await new Promise((ok) => setTimeout(ok, 100));
+      }
+      assert.deepEqual([inicio.activo, inicio.minimizada], [true, true]);
 
       await panel.getByText("Falta reiniciar la PC").waitFor();
       await panel.getByRole("button", { name: "Reiniciar ahora" }).click();
