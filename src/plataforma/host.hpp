@@ -107,6 +107,15 @@ class Host {
     (void)nombre, (void)extension;
     return std::unexpected(std::string("Este equipo no puede mostrar el cuadro para guardar archivos."));
   }
+  // The open dialog over the main window for one existing file, shown under
+  // the filter `filtro` ("Plan de energía") of the files ending in
+  // `extension` ("pow"): the path the user chose, or nothing when they
+  // cancelled. A host without one fails with a Spanish text.
+  virtual Resultado<std::optional<std::string>> elegir_archivo_abrir(const std::string& filtro,
+                                                                    const std::string& extension) {
+    (void)filtro, (void)extension;
+    return std::unexpected(std::string("Este equipo no puede mostrar el cuadro para abrir archivos."));
+  }
 
   // Ends the event loop; the exit event is delivered, then the process ends
   // with `codigo`.

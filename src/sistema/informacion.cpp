@@ -1,5 +1,6 @@
 #include "sistema/informacion.hpp"
 
+#include "plataforma/equipo.hpp"
 #include "ps/ps.hpp"
 #include "sistema/scripts.hpp"
 
@@ -14,7 +15,14 @@ tareas::Tarea<Resultado<Json>> usuario() {
 
 tareas::Tarea<Resultado<Json>> pc_id() {
   auto r = co_await ps_ejecutar_async(sc::pc_id);
-  co_return r;
+  if (!r) co_return r;
+  // The name is what the user sees; the hardware id is what tells their PCs
+  // apart. Without one (null) the page falls back to the name.
+  auto trabajo = []() -> Resultado<std::string> { return plataforma::id_equipo(); };
+  auto id = co_await tareas::bloqueante(trabajo);
+  Json respuesta = r->is_object() ? std::move(*r) : Json::object();
+  respuesta["id"] = id ? Json(*id) : Json(nullptr);
+  co_return respuesta;
 }
 
 tareas::Tarea<Resultado<Json>> ombrevaleos_estado() {

@@ -9,6 +9,8 @@ namespace lumo {
 
 // Each answers its script's value unchanged, or the script's failure text.
 [[nodiscard]] tareas::Tarea<Resultado<Json>> usuario();
+// {nombre: the computer's name, id: its hardware id (plataforma/equipo.hpp)
+// or null when the PC gives none}.
 [[nodiscard]] tareas::Tarea<Resultado<Json>> pc_id();
 [[nodiscard]] tareas::Tarea<Resultado<Json>> ombrevaleos_estado();
 [[nodiscard]] tareas::Tarea<Resultado<Json>> datos_pc();

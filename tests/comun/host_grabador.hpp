@@ -81,6 +81,21 @@ class HostGrabador : public plataforma::Host {
     return anotar("notificar " + t + " | " + c);
   }
   Resultado<void> abrir(const std::string& d) override { return anotar("abrir " + d); }
+  // The file dialogs answer what the test sets (a path, nothing for a
+  // cancel, or a failure); unset, they fail as a host without dialogs does.
+  std::optional<Resultado<std::optional<std::string>>> respuesta_abrir, respuesta_guardar;
+  Resultado<std::optional<std::string>> elegir_archivo_abrir(const std::string& filtro,
+                                                            const std::string& extension) override {
+    anotar("elegir_abrir " + filtro + " | " + extension);
+    if (respuesta_abrir) return *respuesta_abrir;
+    return Host::elegir_archivo_abrir(filtro, extension);
+  }
+  Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
+                                                              const std::string& extension) override {
+    anotar("elegir_guardar " + nombre + " | " + extension);
+    if (respuesta_guardar) return *respuesta_guardar;
+    return Host::elegir_archivo_guardar(nombre, extension);
+  }
   void salir(int codigo) override {
     std::lock_guard l(m_);
     llamadas_.push_back("salir " + std::to_string(codigo));

@@ -7,7 +7,8 @@
 // the host calls the commands make arrive as {"evento": name, "ventana":
 // label or null, "payload": ...} for events and {"host": "notificar" |
 // "abrir" | ..., "datos": ...} for the rest. A name that is no command is
-// answered as the real host does ("command <name> not found").
+// answered as the real host does ("command <name> not found"). A line
+// {"dialogo": path or null} queues the answer of the next file dialog.
 //
 // The data folders and the simulated Windows come from the environment
 // (LUMO_DIR_DATOS, LUMO_DIR_LOCAL, LUMO_WINDOWS_SIMULADO, LUMO_POWERSHELL),
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,22 @@ class HostPuente : public lumo::plataforma::Host {
     return {};
   }
   lumo::Resultado<void> abrir(const std::string& d) override { return anotar("abrir", d); }
+  // The file dialogs answer, in order, what the test queued with a line
+  // {"dialogo": path or null}; with nothing queued they fail.
+  void encolar_dialogo(std::optional<std::string> ruta) {
+    std::lock_guard l(dialogos_m_);
+    dialogos_.push_back(std::move(ruta));
+  }
+  lumo::Resultado<std::optional<std::string>> elegir_archivo_abrir(const std::string& filtro,
+                                                                  const std::string& extension) override {
+    anotar_host("elegir_abrir", {{"filtro", filtro}, {"extension", extension}});
+    return siguiente_dialogo();
+  }
+  lumo::Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
+                                                                    const std::string& extension) override {
+    anotar_host("elegir_guardar", {{"nombre", nombre}, {"extension", extension}});
+    return siguiente_dialogo();
+  }
   void salir(int codigo) override { anotar_host("salir", codigo); }
   void en_hilo_principal(std::function<void()> f) override {
     std::lock_guard l(principal_m_);
@@ -90,6 +108,15 @@ class HostPuente : public lumo::plataforma::Host {
     anotar_host(que, dato);
     return {};
   }
+  lumo::Resultado<std::optional<std::string>> siguiente_dialogo() {
+    std::lock_guard l(dialogos_m_);
+    if (dialogos_.empty()) return lumo::fallo("La prueba no preparó ninguna respuesta para el cuadro de archivos.");
+    auto r = std::move(dialogos_.front());
+    dialogos_.erase(dialogos_.begin());
+    return r;
+  }
+  std::mutex dialogos_m_;
+  std::vector<std::optional<std::string>> dialogos_;
   std::recursive_mutex principal_m_;
   std::vector<std::string> args_;
 };
@@ -101,6 +128,11 @@ int pendientes = 0;
 
 void atender(HostPuente& host, const std::string& linea) {
   Json pedido = Json::parse(linea, nullptr, false);
+  if (pedido.is_object() && pedido.contains("dialogo")) {
+    const Json& d = pedido["dialogo"];
+    host.encolar_dialogo(d.is_string() ? std::optional<std::string>(d.get<std::string>()) : std::nullopt);
+    return;
+  }
   if (pedido.is_discarded() || !pedido.is_object() || !pedido.contains("id") || !pedido["comando"].is_string()) {
     escribir_linea({{"id", nullptr}, {"ok", false}, {"valor", "pedido mal formado: " + linea.substr(0, 200)}});
     return;

@@ -52,11 +52,31 @@ TEST_F(Informacion, UsuarioConYSinFoto) {
   EXPECT_EQ(*r, (Json{{"nombre", "gamer"}, {"foto", nullptr}}));
 }
 
-TEST_F(Informacion, NombreDelEquipo) {
-  poner_estado({{"equipo", {{"nombre", "MI-PC"}}}});
-  auto r = tareas::esperar(pc_id());
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(*r, (Json{{"nombre", "MI-PC"}}));
+TEST_F(Informacion, NombreEIdDelEquipo) {
+  // The machine's own files under an empty root: only the simulated
+  // registry can give an id.
+  fs::create_directories(carpeta / "raiz");
+  plataforma::entorno_poner("LUMO_RAIZ_EQUIPO", plataforma::ruta_a_texto(carpeta / "raiz"));
+  const std::string cripto = "HKLM\\SOFTWARE\\Microsoft\\Cryptography";
+  struct Caso {
+    const char* que;
+    Json registro;
+    Json id;
+  };
+  const Caso casos[] = {
+      {"con MachineGuid", {{cripto, {{"MachineGuid", prueba::valor_texto("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0")}}}},
+       "ddce6cc82bd5e96345712e07625e98d2"},
+      {"sin MachineGuid", Json::object(), nullptr},
+      {"MachineGuid dañado", {{cripto, {{"MachineGuid", prueba::valor_texto("{sin-formato}")}}}}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    poner_estado({{"equipo", {{"nombre", "MI-PC"}}}, {"registro", c.registro}});
+    auto r = tareas::esperar(pc_id());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, (Json{{"nombre", "MI-PC"}, {"id", c.id}}));
+  }
+  plataforma::entorno_quitar("LUMO_RAIZ_EQUIPO");
 }
 
 TEST_F(Informacion, WindowsPropioOModificado) {

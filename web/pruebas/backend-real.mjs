@@ -113,6 +113,10 @@ export async function arrancarBackendReal({ estado, datos = {}, local = {} } = {
     host,
     llamadas,
     pedir,
+    // Queues what the next file dialog answers: a path, or null (cancelled).
+    responderDialogo: (ruta) => {
+      if (!terminado) hijo.stdin.write(JSON.stringify({ dialogo: ruta }) + "\n");
+    },
     alEvento: (f) => escuchas.add(f),
     // The simulated Windows as it stands now (null before anything wrote it).
     estado: () => (existsSync(rutas.simulado) ? JSON.parse(readFileSync(rutas.simulado, "utf8")) : null),

@@ -1,14 +1,18 @@
-// "Energía" in Chromium on the fake host, answers shaped as the backend's.
+// "Energía" in Chromium: on the fake host (answers shaped as the backend's)
+// and over the real backend.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { ARTEFACTOS } from "./pagina.mjs";
+import { ARTEFACTOS, abrirPaginaReal } from "./pagina.mjs";
 import { abrirEn, mal, ok } from "./ir-a.mjs";
 
 const BALANCED = { guid: "381b4222-f694-41f0-9685-ff5bb260df2e", nombre: "Balanced", activo: true };
 const FABRICANTE = { guid: "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", nombre: "Plan del fabricante", activo: false };
 const tarjeta = (pagina, nombre) => pagina.locator(`[data-plan="${nombre}"]`);
+// The page's action ended: its buttons are enabled again.
+const habilitado = (pagina, etiqueta) => pagina.waitForFunction((e) => document.querySelector(`[aria-label="${e}"]`)?.disabled === false, etiqueta);
 
 describe("energía", () => {
   it("en una PC de escritorio recomienda el competitivo, lo instala y activa, y elige el plan del modo competitivo", async () => {
@@ -73,9 +77,9 @@ describe("energía", () => {
     await cerrar();
   });
 
-  it("las fallas se muestran como vienen; exportar sin selector de archivos avisa y no llama al backend", async () => {
+  it("las fallas se muestran como vienen; cancelar el cuadro no instala ni exporta; si el cuadro no abre, se ve por qué", async () => {
     const { pagina, llamadas, cerrar } = await abrirEn("energia", {
-      respuestas: { energia_listar: mal("Esta función todavía no está disponible en esta versión.") },
+      respuestas: { energia_listar: mal("Esta función todavía no está disponible en esta versión."), archivo_elegir_guardar: ok(null) },
     });
     await pagina.getByRole("alert").getByText("Esta función todavía no está disponible en esta versión.").waitFor();
     await pagina.getByText("Leyendo planes…").waitFor();
@@ -83,9 +87,73 @@ describe("energía", () => {
       window.__falso.respuestas.energia_listar = { ok: true, valor: { planes: [], bateria: false } };
     });
     await tarjeta(pagina, "Ombrevale Gamer").getByRole("button", { name: "Exportar Ombrevale Gamer" }).click();
-    await pagina.getByRole("alert").getByText("Esta versión de la app todavía no puede abrir el selector de archivos.").waitFor();
+    await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "archivo_elegir_guardar"));
+    assert.deepEqual((await llamadas("archivo_elegir_guardar")).map((l) => l.args), [{ nombre: "Ombrevale Gamer.pow", filtro: "Plan de energía", extension: "pow" }]);
+    await habilitado(pagina, "Exportar Ombrevale Gamer");
     assert.equal((await llamadas("energia_instalar")).length, 0);
     assert.equal((await llamadas("energia_exportar")).length, 0);
+    // A host that cannot show the dialog: its text, nothing imported.
+    await pagina.evaluate(() => {
+      window.__falso.respuestas.archivo_elegir_abrir = { ok: false, valor: "Este equipo no puede mostrar el cuadro para abrir archivos." };
+    });
+    await pagina.getByRole("button", { name: "Importar un plan (.pow)" }).click();
+    await pagina.getByRole("alert").getByText("Este equipo no puede mostrar el cuadro para abrir archivos.").waitFor();
+    assert.equal((await llamadas("energia_importar")).length, 0);
     await cerrar();
+  });
+});
+
+// The same page over the real command table and the simulated Windows; the
+// bridge's file dialogs answer what each step queues.
+describe("energía sobre el backend real", () => {
+  it("exporta un plan al archivo elegido, lo vuelve a importar, y cancelar o un archivo que no es un plan no cambian nada", async () => {
+    const carpeta = mkdtempSync(join(tmpdir(), "lumo-pow-"));
+    const r = await abrirPaginaReal({ seccion: "energia", estado: {} });
+    const { pagina, backend, llamadas } = r;
+    try {
+      await pagina.getByText(/^Plan activo en tu PC de escritorio\. /).waitFor();
+      await pagina.getByRole("tab", { name: "Windows" }).click();
+      const destino = join(carpeta, "Equilibrado.pow");
+      backend.responderDialogo(destino);
+      await pagina.getByRole("button", { name: "Exportar Equilibrado" }).click();
+      await pagina.getByText('Plan "Equilibrado" exportado. Para usarlo en otra PC: Energía → Importar plan.').waitFor();
+      assert.equal(JSON.parse(readFileSync(destino, "utf8")).nombre, "Equilibrado");
+      assert.ok(backend.host.some((h) => h.host === "elegir_guardar" && h.datos.nombre === "Equilibrado.pow" && h.datos.extension === "pow"));
+
+      // Cancelled: no second export.
+      backend.responderDialogo(null);
+      await pagina.getByRole("button", { name: "Exportar Equilibrado" }).click();
+      await pagina.waitForFunction(() => window.__falso.llamadas.filter((l) => l.comando === "archivo_elegir_guardar").length === 2);
+      await habilitado(pagina, "Exportar Equilibrado");
+      assert.equal((await llamadas("energia_exportar")).length, 1);
+
+      // Imported again: Windows gives it a plan of its own.
+      backend.responderDialogo(destino);
+      await pagina.getByRole("button", { name: "Importar un plan (.pow)" }).click();
+      await pagina.getByText('Se importó "Equilibrado". Está en "Otros planes" para aplicarlo.').waitFor();
+      assert.ok(backend.host.some((h) => h.host === "elegir_abrir" && h.datos.filtro === "Plan de energía" && h.datos.extension === "pow"));
+      const planes = backend.estado().planes;
+      assert.equal(planes.filter((p) => p.nombre === "Equilibrado").length, 2);
+      assert.equal(planes.filter((p) => p.activo).length, 1);
+
+      // A typed name of another kind never reaches the import; a .pow that
+      // is no plan gets Windows' refusal.
+      const antes = planes.length;
+      const texto = join(carpeta, "notas.txt");
+      writeFileSync(texto, "hola");
+      backend.responderDialogo(texto);
+      await pagina.getByRole("button", { name: "Importar un plan (.pow)" }).click();
+      await pagina.getByRole("alert").getByText("Elegí un archivo .pow.").waitFor();
+      assert.equal((await llamadas("energia_importar")).length, 1);
+      const roto = join(carpeta, "roto.pow");
+      writeFileSync(roto, "no es un plan");
+      backend.responderDialogo(roto);
+      await pagina.getByRole("button", { name: "Importar un plan (.pow)" }).click();
+      await pagina.getByRole("alert").getByText("Windows no pudo importar el plan. El archivo no es un plan de energía válido.").waitFor();
+      assert.equal(backend.estado().planes.length, antes);
+    } finally {
+      await r.cerrar();
+      rmSync(carpeta, { recursive: true, force: true });
+    }
   });
 });

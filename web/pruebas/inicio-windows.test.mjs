@@ -1,11 +1,14 @@
-// "Programas al prender" in Chromium on the fake host, with answers shaped
-// as the backend's listing and apply commands answer.
+// "Programas al prender" in Chromium: over the real backend and the
+// simulated Windows for the main path, and on the fake host with answers
+// shaped as the backend's for what the simulation does not hold (Store
+// entries, a failing change).
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { ARTEFACTOS } from "./pagina.mjs";
+import { ARTEFACTOS, abrirPaginaReal } from "./pagina.mjs";
 import { abrirEn, mal, ok } from "./ir-a.mjs";
+import { reg } from "./simulado.mjs";
 
 const ent = (o) => ({
   id: `${o.tipo ?? "reg"}:HKCU:${o.nombre}`,
@@ -124,5 +127,48 @@ describe("programas al prender", () => {
     await pagina.getByRole("alert").getByText("Esta función todavía no está disponible en esta versión.").waitFor();
     assert.equal(await pagina.locator(".entrada-inicio").count(), 0);
     await cerrar();
+  });
+});
+
+describe("programas al prender sobre el backend real", () => {
+  it("lee las entradas del registro, saca lo recomendado en una sola llamada y Windows queda con ellas apagadas", async () => {
+    const RUN = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const estado = {};
+    reg(estado, RUN, "Discord", "String", '"C:\\Programas\\Discord\\Discord.exe" --start-minimized');
+    reg(estado, RUN, "Steam", "String", '"C:\\Programas\\Steam\\steam.exe" -silent');
+    reg(estado, RUN, "SteamVR", "String", "C:\\VR\\vrmonitor.exe");
+    // The programs are installed, with their version information.
+    estado.archivos = ["C:\\Programas\\Discord\\Discord.exe", "C:\\Programas\\Steam\\steam.exe", "C:\\VR\\vrmonitor.exe"];
+    estado.versiones = {
+      "C:\\Programas\\Discord\\Discord.exe": { CompanyName: "Discord Inc.", FileDescription: "Discord" },
+      "C:\\Programas\\Steam\\steam.exe": { CompanyName: "Valve Corporation", FileDescription: "Steam" },
+      "C:\\VR\\vrmonitor.exe": { CompanyName: "Valve Corporation", FileDescription: "vrmonitor" },
+    };
+    const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "inicioWindows", estado });
+    try {
+      const fila = (nombre) => pagina.locator(".entrada-inicio", { has: pagina.getByText(nombre, { exact: true }) });
+      await fila("Discord").getByText("Se puede sacar").waitFor();
+      await fila("Steam").getByText("Se puede sacar").waitFor();
+      // SteamVR is not Steam and matches nothing else.
+      assert.equal(await fila("SteamVR").locator(".veredicto").count(), 0);
+      await pagina.getByText("2 se pueden sacar").waitFor();
+      await pagina.getByRole("button", { name: "Sacar lo recomendado" }).click();
+      const dialogo = pagina.getByRole("dialog", { name: "Sacar lo recomendado" });
+      await dialogo.getByText(/^Van a dejar de arrancar con Windows 2 programas: Discord, Steam\./).waitFor();
+      await dialogo.getByRole("button", { name: "Sacar" }).click();
+      await pagina.getByText("Listo: 2 programas ya no arrancan con Windows. Lo vas a notar la próxima vez que prendas la PC.").waitFor();
+      assert.equal((await llamadas("inicio_aplicar")).length, 1);
+      // Windows' own list says so, and the page shows it read again.
+      const lista = (await backend.pedir("inicio_listar")).valor;
+      const activo = Object.fromEntries(lista.map((x) => [x.clave, x.activo]));
+      assert.deepEqual(activo, { Discord: false, Steam: false, SteamVR: true });
+      await pagina.waitForFunction(() => document.querySelectorAll('.entrada-inicio [role="switch"][aria-checked="false"]').length === 2);
+      // One history entry that undoes both.
+      const historial = (await backend.pedir("historial_listar")).valor;
+      assert.equal(historial.filter((c) => c.tipo === "inicio").length, 1);
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
   });
 });

@@ -76,6 +76,15 @@ describe("páginas sobre el backend real", () => {
       // Commands not built yet count as empty.
       await pagina.getByText("Medí antes y después").waitFor();
       await pagina.getByText("Sin respaldo").waitFor();
+      // The live panel on the real readings of this machine.
+      const vivo = pagina.getByRole("region", { name: "En vivo" });
+      for (const t of ["Procesador", "Placa de video", "Memoria RAM"]) await vivo.getByRole("group", { name: t }).locator("strong").filter({ hasText: /^\d+%$/ }).waitFor();
+      const medida = (await backend.pedir("superposicion_medir")).valor;
+      assert.ok(medida.ramTotal > 0, JSON.stringify(medida));
+      await vivo.getByRole("group", { name: "Memoria RAM" }).getByText(new RegExp(` / ${medida.ramTotal} GB$`)).waitFor();
+      if (medida.tempCpu === null && medida.tempCpuEstado === "sinDriver") await vivo.getByRole("button", { name: "Ver temperatura" }).waitFor();
+      if (medida.tempCpu === null && medida.tempCpuEstado === "sinPermiso") await vivo.getByText("Sin permiso").waitFor();
+      if (medida.tempCpu !== null) await vivo.getByRole("group", { name: "Procesador" }).getByText(/ °C$/).waitFor();
     } finally {
       await cerrar();
     }

@@ -1,8 +1,14 @@
 // The first-steps assistant against the program's real commands over the
 // simulated Windows: a new user goes from the profile to the plan and
-// applies it; a failing scan shows its text.
+// applies it; a failing scan shows its text; the frame rate before and
+// after, the restart, the tour, the home checklist and the settings' start
+// again. The game list and the meter's start are the test's (the simulated
+// Windows has no games and no PresentMon runs here); the meter's events are
+// sent to the window as the host delivers them.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { abrirPaginaReal } from "./pagina.mjs";
 import { SERVICIOS, conServicios, valorReg } from "./simulado.mjs";
 
@@ -44,8 +50,13 @@ describe("Primeros pasos", () => {
       const orden = (await llamadas()).map((l) => l.comando);
       assert.ok(orden.indexOf("restauracion_crear") < orden.indexOf("servicios_aplicar"));
       await panel.getByRole("button", { name: "Ver dónde está cada cosa" }).click();
-      await panel.getByRole("button", { name: /Latencia a juegos/ }).waitFor();
-      await panel.getByRole("button", { name: "Empezar a usar Ombrevale" }).click();
+      // The tour over the shell, to its last stop.
+      const recorrido = pagina.getByRole("dialog", { name: "Dónde está cada cosa" });
+      await recorrido.getByText("Dónde está cada cosa · 1 / 10").waitFor();
+      for (let i = 0; i < 9; i++) await recorrido.getByRole("button", { name: "Siguiente" }).click();
+      await recorrido.getByRole("button", { name: /Latencia a juegos/ }).waitFor();
+      await recorrido.getByRole("button", { name: "Empezar a usar Ombrevale" }).click();
+      await recorrido.waitFor({ state: "detached" });
       await panel.waitFor({ state: "detached" });
       const guardado = JSON.parse(await pagina.evaluate(() => localStorage.getItem("primeros-pasos")));
       assert.equal(guardado.terminado, true);
@@ -76,6 +87,183 @@ describe("Primeros pasos", () => {
     const { pagina, cerrar } = await abrirPaginaReal({ almacen: { "primeros-pasos": JSON.stringify({ paso: "inventado" }) }, estado: {} });
     try {
       await pagina.getByRole("dialog", { name: "Primeros pasos" }).getByRole("heading", { name: "Tu plan" }).waitFor();
+    } finally {
+      await cerrar();
+    }
+  });
+
+  const JUEGOS = [
+    { id: "steam:730", nombre: "Counter-Strike 2", tienda: "Steam", proceso: "cs2", exe: "C:\\Juegos\\cs2.exe", portada: null },
+    { id: "steam:1422450", nombre: "Deadlock", tienda: "Steam", proceso: "project8", exe: "C:\\Juegos\\project8.exe", portada: null },
+  ];
+  const medicion = (etapa, fecha, fps, low1, low01) => ({ id: String(fecha), fecha, juego: "Counter-Strike 2", proceso: "cs2", etapa, segundos: 60, cuadros: Math.round(fps * 60), fps, low1, low01 });
+  const evento = (pagina, payload) => pagina.evaluate((p) => window.__lumoPuente.evento("fps", p), payload);
+  const guardado = async (pagina) => JSON.parse(await pagina.evaluate(() => localStorage.getItem("primeros-pasos")));
+
+  it("tu perfil: qué jugás, y los FPS de antes con el juego detectado, el progreso y el resultado al volver", async () => {
+    const antes = medicion("antes", 1_766_000_000_000, 143.6, 80.2, 50.4);
+    const { pagina, llamadas, errores, cerrar } = await abrirPaginaReal({
+      almacen: NUEVO,
+      estado: {},
+      datos: { "mediciones.json": [antes] },
+      respuestas: { juegos_listar: { ok: true, valor: JUEGOS }, fps_iniciar: { ok: true, valor: null } },
+    });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      const cs2 = panel.getByRole("button", { name: "Counter-Strike 2" });
+      await cs2.click();
+      assert.equal(await cs2.getAttribute("aria-pressed"), "true");
+      assert.deepEqual((await guardado(pagina)).juegos, ["steam:730"]);
+      await panel.getByText("Medí tus FPS antes de empezar").waitFor();
+      await panel.getByRole("button", { name: "Medir ahora" }).click();
+      const medir = panel.getByRole("region", { name: "Medí tus FPS de antes" });
+      await medir.getByText("Así, al terminar, comparás con números reales cuánto mejoró tu PC. Tarda unos 2 minutos.").waitFor();
+      // No choice stored: the game of the earlier measurement's process.
+      assert.equal(await medir.getByRole("combobox", { name: "Juego para medir" }).inputValue(), "steam:730");
+      await medir.getByRole("button", { name: "Medir ahora" }).click();
+      await medir.getByText("Abrí Counter-Strike 2").waitFor();
+      assert.deepEqual((await llamadas("fps_iniciar")).map((l) => l.args), [{ juego: "Counter-Strike 2", proceso: "cs2", exe: "C:\\Juegos\\cs2.exe", etapa: "antes", segundos: 60 }]);
+      assert.equal(await pagina.evaluate(() => localStorage.getItem("fps-juego")), JSON.stringify("steam:730"));
+      await evento(pagina, { estado: "preparado" });
+      await medir.getByText("Juego detectado").waitFor();
+      await evento(pagina, { estado: "midiendo", segundos: 12.5, total: 60, fps: 143.6, pausada: false });
+      await medir.getByText("Midiendo · 144 FPS").waitFor();
+      await medir.getByText("12 de 60 segundos").waitFor();
+      await evento(pagina, { estado: "midiendo", segundos: 12.5, total: 60, fps: 0, pausada: true });
+      await medir.getByText("Volvé al juego para seguir").waitFor();
+      // Minimised while measuring: the floating button says how to start.
+      await panel.getByRole("button", { name: "Seguir después" }).first().click();
+      await pagina.getByRole("button", { name: "Midiendo: en el juego tocá F9" }).waitFor();
+      // The meter stored it and said so: the panel reopens on the profile with the result.
+      await evento(pagina, { estado: "listo", medicion: antes });
+      await panel.getByRole("heading", { name: "¡Hola, prueba!" }).waitFor();
+      const resultado = panel.getByRole("definition");
+      await pagina.waitForFunction(() => document.querySelectorAll(".resultado-fps dd").length === 3);
+      assert.deepEqual(await resultado.allInnerTexts(), ["144", "80", "50"]);
+      const e = await guardado(pagina);
+      assert.deepEqual([e.hechos, e.midiendo, e.abierto, e.paso], [["antes"], false, true, "perfil"]);
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("¡Listo!: abrir con Windows, reiniciar ahora y medir el después con su comparación", async () => {
+    const antes = medicion("antes", 1_766_000_000_000, 100, 60, 40);
+    const estadoAsistente = { paso: "aplicando", fase: "listo", hechos: ["antes", "revision"], reiniciar: true, arranque: null, resumen: { windows: 1 } };
+    const { pagina, backend, errores, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify(estadoAsistente) },
+      estado: {},
+      datos: { "mediciones.json": [antes] },
+      respuestas: { juegos_listar: { ok: true, valor: JUEGOS } },
+    });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      await panel.getByRole("heading", { name: "¡Listo!" }).waitFor();
+      const casilla = panel.getByRole("checkbox", { name: "Abrir Ombrevale al prender la PC" });
+      await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir Ombrevale al prender la PC"]')?.disabled === false);
+      assert.equal(await casilla.getAttribute("aria-checked"), "false");
+      await casilla.click();
+      await pagina.waitForFunction(() => document.querySelector('[aria-label="Abrir Ombrevale al prender la PC"]')?.getAttribute("aria-checked") === "true");
+      // The switch shows at once; the scheduled task follows when the command ends.
+      let inicio;
+      for (let i = 0; i < 100; i++) {
+        inicio = (await backend.pedir("inicio_windows_estado")).valor;
+        if (inicio.activo) break;
+        await new Promise((ok) => setTimeout(ok, 100));
+      }
+      assert.deepEqual([inicio.activo, inicio.minimizada], [true, true]);
+
+      await panel.getByText("Falta reiniciar la PC").waitFor();
+      await panel.getByRole("button", { name: "Reiniciar ahora" }).click();
+      const pregunta = pagina.getByRole("dialog", { name: "Reiniciar ahora" });
+      await pregunta.getByText("Guardá lo que tengas abierto: se cierra todo.").waitFor();
+      await pregunta.getByRole("button", { name: "Reiniciar ya" }).click();
+      await panel.getByRole("heading", { name: "Medí el después" }).waitFor();
+      assert.ok((backend.estado().lanzados ?? []).some((l) => /shutdown/i.test(l.programa) && JSON.stringify(l.argumentos).includes("/r")), JSON.stringify(backend.estado().lanzados));
+      await panel.getByText("Medí Counter-Strike 2 de nuevo, en el mismo lugar que la primera vez, y compará.").waitFor();
+      await panel.getByText("Todavía no reiniciaste: algunos cambios no están activos y el resultado puede salir más bajo.").waitFor();
+      await panel.getByRole("button", { name: "Seguir sin medir" }).waitFor();
+
+      // The meter stores the after measurement, then announces it.
+      const despues = medicion("despues", antes.fecha + 3_600_000, 112.4, 70, 40);
+      writeFileSync(join(backend.rutas.datos, "mediciones.json"), JSON.stringify([antes, despues]));
+      await evento(pagina, { estado: "listo", medicion: despues });
+      const comparacion = panel.getByRole("region", { name: "Comparación" });
+      await comparacion.locator(".total", { hasText: "+12%" }).waitFor();
+      await comparacion.getByText("más FPS que antes").waitFor();
+      const filas = await comparacion.locator("tbody tr").allInnerTexts();
+      assert.deepEqual(filas.map((f) => f.split(/\s+/).join(" ")), ["FPS promedio 100 112 +12%", "1% low 60 70 +17%", "0.1% low 40 40 +0%"]);
+      assert.ok((await guardado(pagina)).hechos.includes("despues"));
+      // "Medir de nuevo" drops the shown after measurement.
+      await panel.getByRole("button", { name: "Medir de nuevo" }).click();
+      await panel.getByRole("region", { name: "Medición" }).waitFor();
+      await panel.getByRole("button", { name: "Seguir sin medir" }).click();
+      await pagina.getByRole("dialog", { name: "Dónde está cada cosa" }).waitFor();
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("el recorrido marca cada parte, navega con las flechas y recomienda según lo que jugás", async () => {
+    const { pagina, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify({ paso: "recorrido", juegos: ["steam:730"], objetivo: "fps" }) },
+      estado: {},
+      respuestas: { juegos_listar: { ok: true, valor: JUEGOS } },
+    });
+    try {
+      const recorrido = pagina.getByRole("dialog", { name: "Dónde está cada cosa" });
+      await recorrido.getByRole("heading", { name: "Inicio" }).waitFor();
+      const marco = async () => pagina.locator(".recorrido-marco").boundingBox();
+      const menu = await pagina.locator(".lateral-menus > button.item").first().boundingBox();
+      await pagina.waitForFunction(() => !!document.querySelector(".recorrido-marco"));
+      const m = await marco();
+      assert.deepEqual([m.x, m.y, m.width, m.height].map(Math.round), [menu.x - 6, menu.y - 6, menu.width + 12, menu.height + 12].map(Math.round));
+      await pagina.keyboard.press("ArrowRight");
+      await recorrido.getByRole("heading", { name: "Optimizar" }).waitFor();
+      await pagina.getByRole("heading", { name: "Revisar la PC", level: 1 }).waitFor();
+      await pagina.keyboard.press("ArrowRight");
+      await recorrido.getByRole("heading", { name: "Las pestañas de arriba" }).waitFor();
+      await pagina.keyboard.press("ArrowLeft");
+      await recorrido.getByRole("heading", { name: "Optimizar" }).waitFor();
+      for (let i = 0; i < 8; i++) await pagina.keyboard.press("ArrowRight");
+      await recorrido.getByText("Dónde está cada cosa · 10 / 10").waitFor();
+      await pagina.locator(".recorrido-velo").waitFor();
+      const botones = await recorrido.locator(".asistente-opciones button strong").allInnerTexts();
+      assert.deepEqual(botones, ["Modo Competitivo", "Mis partidas de CS2", "Medir FPS"]);
+      await recorrido.getByRole("button", { name: /Medir FPS/ }).click();
+      await recorrido.waitFor({ state: "detached" });
+      await pagina.getByRole("heading", { name: "Medir FPS", level: 1 }).waitFor();
+      assert.equal((await guardado(pagina)).terminado, true);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("la lista de Inicio abre el paso de cada tarea y se oculta; Configuración vuelve a empezar el asistente", async () => {
+    const { pagina, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify({ terminado: true, abierto: false, hechos: ["revision"] }) },
+      estado: {},
+    });
+    try {
+      const lista = pagina.getByRole("region", { name: "Primeros pasos" });
+      await lista.getByText("1 de 6").waitFor();
+      assert.equal(await lista.getByRole("button", { name: "Escanear la PC" }).isDisabled(), true);
+      await lista.getByRole("button", { name: "Crear un punto de restauración" }).click();
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      await panel.getByRole("heading", { name: "Tu plan" }).waitFor();
+      await panel.getByRole("button", { name: "Seguir después" }).first().click();
+      await lista.getByRole("button", { name: "Ocultar" }).click();
+      await lista.waitFor({ state: "detached" });
+      assert.equal((await guardado(pagina)).listaOculta, true);
+
+      await pagina.locator(".cuenta-boton").click();
+      await pagina.getByRole("menuitem", { name: "Configuración" }).click();
+      await pagina.getByRole("button", { name: "Volver a hacerlos" }).click();
+      await panel.getByRole("heading", { name: "¡Hola, prueba!" }).waitFor();
+      const e = await guardado(pagina);
+      assert.deepEqual([e.paso, e.terminado, e.hechos, e.listaOculta], ["perfil", false, [], false]);
     } finally {
       await cerrar();
     }

@@ -36,12 +36,7 @@ function ShellConCuenta() {
   const { usuario } = useCuenta();
   // The CS2 match loops and the answer to the overlay live as long as the shell.
   useEffect(() => rastreo.arrancar(), []);
-  return (
-    <>
-      <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />
-      <PrimerosPasos usuario={usuario ?? null} />
-    </>
-  );
+  return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} encima={(ir) => <PrimerosPasos usuario={usuario ?? null} ir={ir} />} />;
 }
 
 export function Marco() {

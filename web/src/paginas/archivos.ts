@@ -1,17 +1,27 @@
-// File dialogs of the window host (open one file, save one file). The host
-// of this version offers none yet: every call fails with a text the page
-// shows, and nothing is read or written.
+// File dialogs of the window host (open one file, save one file). The page
+// names the kind of file; the user picks the path, and the command that
+// reads or writes it checks it again.
+import { comandos } from "../servicios/comandos";
+
 export interface Filtro {
-  nombre: string;
-  extensiones: string[];
+  nombre: string; // shown as the dialog's filter: "Plan de energía"
+  extension: string; // without the dot: "pow"
 }
 
-export const SIN_DIALOGO = "Esta versión de la app todavía no puede abrir el selector de archivos.";
-
-export async function elegirArchivo(_filtro: Filtro): Promise<string | null> {
-  throw new Error(SIN_DIALOGO);
+// A suggested file name the host accepts: no folder, drive or control
+// characters (a plan may be named "A/B" or "Plan: juego").
+export function nombreSugerido(nombre: string): string {
+  // eslint-disable-next-line no-control-regex
+  const limpio = nombre.replace(/[\\/:*?"<>|\u0000-\u001f\u007f]+/g, "-").trim();
+  return limpio.slice(0, 200) || "archivo";
 }
 
-export async function guardarArchivo(_nombre: string, _filtro: Filtro): Promise<string | null> {
-  throw new Error(SIN_DIALOGO);
+// The path of the chosen file, or null when the user cancelled.
+export async function elegirArchivo(filtro: Filtro): Promise<string | null> {
+  return (await comandos.archivoElegirAbrir(filtro.nombre, filtro.extension)) ?? null;
+}
+
+// Where to save, suggesting `nombre`; null when the user cancelled.
+export async function guardarArchivo(nombre: string, filtro: Filtro): Promise<string | null> {
+  return (await comandos.archivoElegirGuardar(nombreSugerido(nombre), filtro.nombre, filtro.extension)) ?? null;
 }

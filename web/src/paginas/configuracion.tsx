@@ -7,6 +7,7 @@ import { usePreguntar } from "../componentes/dialogo";
 import { leerPreferencias, escribirPreferencias, restablecerPreferencias, type Preferencias } from "../preferencias";
 import { comandos, textoDeFallo, type ConfigApp, type EstadoInicioWindows } from "../servicios/comandos";
 import { verificador } from "../actualizacion/servicio";
+import { reiniciarAsistente } from "./primeros/estado";
 
 type EstadoInicio = Pick<EstadoInicioWindows, "activo" | "minimizada">;
 
@@ -264,11 +265,10 @@ export function Configuracion() {
         <Fila titulo="Reducir animaciones" texto="Sin movimientos ni transiciones. Útil en PCs lentas o si te marean.">
           <Interruptor etiqueta="Reducir animaciones" activo={prefs.sinAnimaciones === true} onCambio={(v) => cambiarPrefs({ sinAnimaciones: v })} />
         </Fila>
-        <Fila titulo="Primeros pasos" texto="El asistente para medir, revisar y optimizar la PC, desde el principio." deshabilitada>
-          <button type="button" className="boton" disabled>
+        <Fila titulo="Primeros pasos" texto="El asistente para medir, revisar y optimizar la PC, desde el principio.">
+          <button type="button" className="boton" onClick={reiniciarAsistente}>
             Volver a hacerlos
           </button>
-          <span className="nota">El asistente todavía no está disponible en esta versión.</span>
         </Fila>
       </Panel>
 

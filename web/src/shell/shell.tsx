@@ -1,7 +1,7 @@
 // The application shell: sidebar, title bar, tab bar, header, the
 // administrator warning and the page; navigation, search, shortcuts and the
 // background work of the main window.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { hayModalAbierto } from "../componentes/dialogo";
 import { leerPreferencias } from "../preferencias";
 import { comandos } from "../servicios/comandos";
@@ -37,6 +37,8 @@ export interface PropsShell {
   items?: readonly ItemNombrado[];
   // Background jobs of the pages (the review, the cloud backup, trackers).
   trabajos?: readonly TrabajoDeFondo[];
+  // What is drawn over the shell with its navigation (the first-steps assistant).
+  encima?: (ir: (id: string) => void) => ReactNode;
 }
 
 // The chosen user name, as the account context gives it to the shell.
@@ -158,6 +160,7 @@ export function Shell(props: PropsShell) {
       </div>
       <GuiaNovedades estado={novedades} onIr={ir} />
       <Buscador abierto={buscando} items={props.items ?? []} onCerrar={() => setBuscando(false)} onIr={(id) => (setBuscando(false), ir(id))} />
+      {props.encima?.(ir)}
     </div>
   );
 }

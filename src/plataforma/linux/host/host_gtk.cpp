@@ -194,7 +194,7 @@ class HostGtk final : public Host, public Aplicacion {
     return en_principal([&]() -> Resultado<std::optional<std::string>> {
       Ventana* v = buscar("main");
       GtkWidget* dialogo = gtk_file_chooser_dialog_new(
-          "Guardar imagen", v ? GTK_WINDOW(v->ventana) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar",
+          "Guardar archivo", v ? GTK_WINDOW(v->ventana) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar",
           GTK_RESPONSE_CANCEL, "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
       auto* elegir = GTK_FILE_CHOOSER(dialogo);
       gtk_file_chooser_set_do_overwrite_confirmation(elegir, TRUE);
@@ -205,6 +205,41 @@ class HostGtk final : public Host, public Aplicacion {
         gtk_file_filter_set_name(filtro, patron.c_str());
         gtk_file_filter_add_pattern(filtro, patron.c_str());
         gtk_file_chooser_add_filter(elegir, filtro);
+      }
+      std::optional<std::string> elegida;
+      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
+          elegida = archivo;
+          g_free(archivo);
+        }
+      }
+      gtk_widget_destroy(dialogo);
+      return elegida;
+    });
+  }
+
+  // GTK's open dialog over the main window, for one existing local file.
+  Resultado<std::optional<std::string>> elegir_archivo_abrir(const std::string& filtro,
+                                                            const std::string& extension) override {
+    return en_principal([&]() -> Resultado<std::optional<std::string>> {
+      Ventana* v = buscar("main");
+      GtkWidget* dialogo = gtk_file_chooser_dialog_new(
+          "Abrir archivo", v ? GTK_WINDOW(v->ventana) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancelar",
+          GTK_RESPONSE_CANCEL, "_Abrir", GTK_RESPONSE_ACCEPT, nullptr);
+      auto* elegir = GTK_FILE_CHOOSER(dialogo);
+      gtk_file_chooser_set_local_only(elegir, TRUE);
+      gtk_file_chooser_set_select_multiple(elegir, FALSE);
+      if (!extension.empty()) {
+        GtkFileFilter* f = gtk_file_filter_new();
+        const std::string patron = "*." + extension;
+        const std::string nombre = (filtro.empty() ? std::string() : filtro + " ") + "(" + patron + ")";
+        gtk_file_filter_set_name(f, nombre.c_str());
+        // GTK's patterns tell case apart; Windows' file names do not.
+        std::string mayusculas = patron;
+        for (char& c : mayusculas) c = static_cast<char>(g_ascii_toupper(c));
+        gtk_file_filter_add_pattern(f, patron.c_str());
+        gtk_file_filter_add_pattern(f, mayusculas.c_str());
+        gtk_file_chooser_add_filter(elegir, f);
       }
       std::optional<std::string> elegida;
       if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {

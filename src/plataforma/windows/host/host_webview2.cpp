@@ -262,6 +262,32 @@ class HostWin final : public Host, public Aplicacion {
     });
   }
 
+  // The common open dialog (GetOpenFileNameW) over the main window, for one
+  // existing file.
+  Resultado<std::optional<std::string>> elegir_archivo_abrir(const std::string& filtro,
+                                                            const std::string& extension) override {
+    return en_principal([&]() -> Resultado<std::optional<std::string>> {
+      std::wstring archivo(32768, L'\0');
+      const std::wstring ext = a_utf16(extension);
+      const std::wstring patron = L"*." + ext;
+      // "Plan de energía (*.pow)\0*.pow\0\0"
+      const std::wstring nombre = (filtro.empty() ? std::wstring() : a_utf16(filtro) + L" ") + L"(" + patron + L")";
+      std::wstring filtros = nombre + L'\0' + patron + L'\0' + L'\0';
+      OPENFILENAMEW ofn{};
+      ofn.lStructSize = sizeof ofn;
+      Ventana* v = buscar("main");
+      ofn.hwndOwner = v ? v->hwnd : nullptr;
+      ofn.lpstrFilter = ext.empty() ? nullptr : filtros.c_str();
+      ofn.lpstrFile = archivo.data();
+      ofn.nMaxFile = static_cast<DWORD>(archivo.size());
+      ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+      if (GetOpenFileNameW(&ofn)) return std::optional<std::string>(a_utf8(archivo.c_str()));
+      const DWORD e = CommDlgExtendedError();
+      if (e == 0) return std::optional<std::string>();  // cancelled
+      return fallo("No se pudo mostrar el cuadro para abrir: error " + std::to_string(e) + ".");
+    });
+  }
+
   void salir(int codigo) override {
     en_hilo_principal([this, codigo] { terminar(codigo); });
   }

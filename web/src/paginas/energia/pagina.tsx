@@ -21,7 +21,7 @@ import {
   type PlanPropio,
 } from "./planes";
 
-const FILTRO_POW = { nombre: "Plan de energía", extensiones: ["pow"] };
+const FILTRO_POW = { nombre: "Plan de energía", extension: "pow" };
 
 export function leerPlanes(v: unknown): { planes: PlanPc[]; bateria: boolean } {
   const o = obj(v);

@@ -10,6 +10,7 @@ import { useCuenta } from "../../cuenta";
 import { HISTORIAL, PENDIENTES, VERSION_INTERFAZ } from "../../actualizacion/novedades";
 import { backend } from "../../servicios/backend";
 import { comandos, textoDeFallo } from "../../servicios/comandos";
+import { ListaPrimeros } from "../primeros/partes";
 import type { PropsPagina } from "../../shell/paginas";
 import { abrirWeb, esHttps } from "../enlaces";
 import { num, obj, texto, type Obj } from "../leer";
@@ -80,6 +81,7 @@ export function Inicio(props: PropsPagina) {
 
   return (
     <div className="pagina ancha inicio">
+      <ListaPrimeros />
       <Carrusel />
       <div className="atajos">
         {(

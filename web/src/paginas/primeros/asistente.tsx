@@ -1,10 +1,13 @@
 // "Primeros pasos": the guided set-up of a new user, a floating button when
-// minimised and a full-window panel when open. Profile, scan, plan, apply
-// (restore point first, services in one call), and the closing
-// recommendations.
+// minimised and a full-window panel when open. Profile (games, goal, the
+// frame rate before), scan, plan, apply (restore point first, services in
+// one call), restart, the frame rate after, and the tour.
 import { Check, LoaderCircle, X } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { escuchar } from "../../confianza";
 import { Casilla, LineaMensaje, type Mensaje } from "../../componentes/controles";
+import { obj } from "../leer";
+import { usePreguntar } from "../../componentes/dialogo";
 import { comandos, textoDeFallo } from "../../servicios/comandos";
 import { Anillo } from "../comun";
 import { planPropio } from "../planes-propios";
@@ -12,6 +15,7 @@ import { correrArreglo } from "../revision/revision";
 import { NOMBRES_SERVICIOS } from "../catalogos/servicios";
 import {
   PASOS,
+  conFase,
   empezarAAplicar,
   escucharAsistente,
   guardarAsistente,
@@ -26,7 +30,10 @@ import {
   type EstadoAsistente,
   type Objetivo,
 } from "./estado";
+import { alEventoFps, leerMediciones, medicionAntes, medicionDespues, type Juego, type Medicion } from "./medir";
+import { CajaMedicion, Comparacion, ListaJuegos, TarjetaOmbrevaleOS, useJuegos } from "./partes";
 import { CATEGORIAS, armarPlan, colorPuntaje, puntaje, type Categoria, type DatosEscaneo, type ItemPlan, type Plan } from "./plan";
+import { Recorrido } from "./recorrido";
 import "./asistente.css";
 
 const OBJETIVOS: readonly [Objetivo, string, string][] = [
@@ -48,21 +55,26 @@ const LINEAS_ESCANEO = [
 const planDelAsistente = (notebook: boolean) => planPropio(notebook ? "Ombrevale Notebook" : "Ombrevale Competitivo") ?? null;
 
 export async function escanear(): Promise<DatosEscaneo> {
-  const [revision, ajustes, energia, servicios, red] = await Promise.all([
+  const [revision, ajustes, energia, ombrevaleos, servicios, red] = await Promise.all([
     comandos.revisionDatos(),
     comandos.ajustesEstado(),
     comandos.energiaListar(),
+    comandos.ombrevaleosEstado().catch(() => null),
     comandos.serviciosEstado([...NOMBRES_SERVICIOS]).catch(() => null),
     comandos.redEstado().catch(() => null),
   ]);
-  return { revision, ajustes, energia, servicios, red };
+  return { revision, ajustes, energia, ombrevaleos, servicios, red };
 }
 
 // The window's assistant state, kept in step with every view.
 function useAsistente(): [EstadoAsistente, (f: (e: EstadoAsistente) => EstadoAsistente) => void] {
   const [estado, setEstado] = useState(leerAsistente);
   useEffect(() => escucharAsistente(setEstado), []);
-  const cambiar = useCallback((f: (e: EstadoAsistente) => EstadoAsistente) => guardarAsistente(f(leerAsistente())), []);
+  const cambiar = useCallback((f: (e: EstadoAsistente) => EstadoAsistente) => {
+    const antes = leerAsistente();
+    const despues = f(antes);
+    if (despues !== antes) guardarAsistente(despues);
+  }, []);
   return [estado, cambiar];
 }
 
@@ -99,6 +111,47 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   const [fuera, setFuera] = useState<Set<string>>(new Set());
   const [marcas, setMarcas] = useState<Record<string, [Marca, string?]>>({});
   const [puntajeActual, setPuntajeActual] = useState<number | null>(null);
+  const [ombrevaleos, setOmbrevaleos] = useState<unknown>(null);
+  const [mediciones, setMediciones] = useState<Medicion[] | null>(null);
+  const [vistaMedir, setVistaMedir] = useState(false);
+  const [sinDespues, setSinDespues] = useState<string | null>(null);
+  const [inicioWindows, setInicioWindows] = useState<boolean | null>(null);
+  const [preguntar, dialogo] = usePreguntar();
+  const conJuegos = e.abierto && !e.terminado && (e.paso === "perfil" || e.paso === "aplicando" || e.paso === "recorrido");
+  const juegos = useJuegos(conJuegos);
+
+  // The meter's events, for the whole window (the panel open or not).
+  useEffect(() => {
+    let vigente = true;
+    let dejar: (() => void) | null = null;
+    void escuchar("fps", (p) => {
+      cambiar((x) => alEventoFps(x, p));
+      if (obj(p).estado === "listo") comandos.fpsMediciones().then((v) => vigente && setMediciones(leerMediciones(v)), () => {});
+    }).then((f) => (vigente ? (dejar = f) : f()));
+    return () => {
+      vigente = false;
+      dejar?.();
+    };
+  }, [cambiar]);
+
+  const conMediciones = e.abierto && !e.terminado && (e.paso === "perfil" || e.paso === "aplicando");
+  useEffect(() => {
+    if (!conMediciones || mediciones !== null) return;
+    comandos.fpsMediciones().then(
+      (v) => setMediciones(leerMediciones(v)),
+      () => setMediciones([]),
+    );
+  }, [conMediciones, mediciones]);
+
+  // "Abrir Ombrevale al prender la PC", read once the result shows.
+  const conInicio = e.abierto && !e.terminado && e.paso === "aplicando" && e.fase === "listo";
+  useEffect(() => {
+    if (!conInicio || inicioWindows !== null) return;
+    comandos.inicioWindowsEstado().then(
+      (v) => setInicioWindows(v.activo),
+      () => setInicioWindows(false),
+    );
+  }, [conInicio, inicioWindows]);
 
   // Restart detection, once when the interface loads.
   useEffect(() => {
@@ -112,7 +165,9 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
 
   const leerPlan = useCallback(async () => {
     try {
-      const p = armarPlan(await escanear(), planDelAsistente);
+      const datos = await escanear();
+      const p = armarPlan(datos, planDelAsistente);
+      setOmbrevaleos(datos.ombrevaleos ?? null);
       setPlan(p);
       setPuntajeActual(puntaje(p));
       return p;
@@ -131,17 +186,53 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   }, [e.abierto, e.terminado, e.paso, leerPlan, cambiar]);
 
   useEffect(() => {
-    if (e.abierto && !e.terminado && e.paso === "plan" && !plan) void leerPlan();
-  }, [e.abierto, e.terminado, e.paso, plan, leerPlan]);
+    const conPlan = e.paso === "plan" || (e.paso === "aplicando" && e.fase === "listo");
+    if (e.abierto && !e.terminado && conPlan && !plan) void leerPlan();
+  }, [e.abierto, e.terminado, e.paso, e.fase, plan, leerPlan]);
 
   if (e.terminado) return null;
   const numero = PASOS.findIndex((p) => p.id === e.paso) + 1;
   if (!e.abierto) {
     return (
       <button type="button" className="asistente-flotante boton primario" onClick={() => cambiar((x) => ({ ...x, abierto: true }))}>
-        {`Primeros pasos · ${numero} de 5`}
+        {e.midiendo ? (
+          <>
+            Midiendo: en el juego tocá <kbd>F9</kbd>
+          </>
+        ) : (
+          `Primeros pasos · ${numero} de 5`
+        )}
       </button>
     );
+  }
+  if (e.paso === "recorrido") return <Recorrido estado={e} nombresJuegos={nombresElegidos(e, juegos)} ir={props.ir} alTerminar={() => cambiar(terminar)} />;
+
+  const antes = medicionAntes(mediciones ?? []);
+  const despuesLeida = medicionDespues(mediciones ?? [], antes);
+  const despues = despuesLeida && despuesLeida.id !== sinDespues ? despuesLeida : null;
+  const antesHecho = e.hechos.includes("antes");
+
+  async function cambiarInicioWindows(v: boolean) {
+    const previo = inicioWindows;
+    setInicioWindows(v);
+    try {
+      await comandos.inicioWindowsConfigurar(v, true);
+    } catch (err) {
+      setInicioWindows(previo);
+      setMensaje({ texto: textoDeFallo(err), error: true });
+    }
+  }
+
+  async function reiniciarAhora() {
+    const si = await preguntar({ titulo: "Reiniciar ahora", texto: "Guardá lo que tengas abierto: se cierra todo.", aceptar: "Reiniciar ya" });
+    if (!si) return;
+    cambiar((x) => conFase(x, x.hechos.includes("antes") ? "despues" : "listo"));
+    try {
+      await comandos.pcReiniciar();
+    } catch (err) {
+      cambiar((x) => conFase(x, "listo"));
+      setMensaje({ texto: textoDeFallo(err), error: true });
+    }
   }
 
   const pendientes = plan ? plan.items.filter((i) => !i.ya) : [];
@@ -247,6 +338,8 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
             <h1>{props.usuario ? `¡Hola, ${props.usuario}!` : "¡Hola!"}</h1>
             <p className="suave">Sistema listo · configuración inicial</p>
             <p>En unos minutos dejamos tu PC lista para jugar. Primero contanos un poco, así te recomendamos lo justo.</p>
+            <h2>¿Qué jugás?</h2>
+            <ListaJuegos juegos={juegos} elegidos={e.juegos} onCambio={(ids) => cambiar((s) => ({ ...s, juegos: ids }))} />
             <h2>¿Qué te importa más?</h2>
             <div className="asistente-opciones" role="radiogroup" aria-label="¿Qué te importa más?">
               {OBJETIVOS.map(([id, t, x]) => (
@@ -256,6 +349,37 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
                 </button>
               ))}
             </div>
+            {vistaMedir || e.midiendo ? (
+              <section aria-label="Medí tus FPS de antes">
+                <h2>Medí tus FPS de antes</h2>
+                <p className="suave">Así, al terminar, comparás con números reales cuánto mejoró tu PC. Tarda unos 2 minutos.</p>
+                <CajaMedicion etapa="antes" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} ultima={antesHecho ? antes : null} cambiar={cambiar} />
+              </section>
+            ) : (
+              <section className="tarjeta caja-fps">
+                {antesHecho && antes ? (
+                  <>
+                    <strong>{`Antes: ${Math.round(antes.fps)} FPS en ${antes.juego}`}</strong>
+                    <span className="suave">Al final medís de nuevo y comparás.</span>
+                  </>
+                ) : (
+                  <>
+                    <strong>Medí tus FPS antes de empezar</strong>
+                    <span className="suave">Opcional, 2 minutos. Al final medís de nuevo y ves cuánto ganaste.</span>
+                  </>
+                )}
+                <button
+                  type="button"
+                  className="boton"
+                  onClick={() => {
+                    cambiar((s) => ({ ...s, medir: true }));
+                    setVistaMedir(true);
+                  }}
+                >
+                  {antesHecho ? "Medir de nuevo" : "Medir ahora"}
+                </button>
+              </section>
+            )}
             <footer className="asistente-pie">
               <button type="button" className="boton" onClick={() => cambiar(terminar)}>
                 Saltear, ya sé usarla
@@ -283,6 +407,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
                   {pendientes.length + plan.manuales.length > 0 ? `Encontramos ${pendientes.length + plan.manuales.length} cosas para mejorar` : "Tu PC ya está muy bien"}
                 </h2>
                 <p>En el próximo paso ves cada una y qué hace.</p>
+                <TarjetaOmbrevaleOS estado={ombrevaleos} />
                 <footer className="asistente-pie">
                   <button type="button" className="boton primario" onClick={() => cambiar(siguiente)}>
                     Ver mi plan
@@ -374,48 +499,69 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
           </>
         )}
         {e.paso === "aplicando" && e.fase === "aplicar" && <Aplicando marcas={marcas} plan={plan} seleccion={e.seleccion} puntaje={puntajeActual} alEmpezar={aplicarPlan} />}
-        {e.paso === "aplicando" && e.fase !== "aplicar" && (
+        {e.paso === "aplicando" && e.fase === "listo" && (
           <>
             <h1>¡Listo!</h1>
             <p>{ganancia > 0 ? `Tu PC subió ${ganancia} puntos con ${aplicados} ${aplicados === 1 ? "cambio." : "cambios."}` : aplicados > 0 ? `Se aplicaron ${aplicados} ${aplicados === 1 ? "cambio." : "cambios."}` : "Así quedó tu PC."}</p>
             <Anillo valor={puntajeActual} color={colorPuntaje(puntajeActual)} etiqueta="Puntaje de tu PC" abajo="de 100" />
+            <ul className="asistente-lineas" aria-label="Cómo quedó cada parte">
+              {plan &&
+                CATEGORIAS.map((c) => {
+                  const todos = plan.items.filter((i) => i.categoria === c.id);
+                  if (todos.length === 0) return null;
+                  const ahora = e.resumen[c.id] ?? 0;
+                  const detalle = c.id === "energia" ? (todos.some((i) => i.ya) ? "Plan activo" : "Sin cambiar") : `${todos.filter((i) => i.ya).length} de ${todos.length}` + (ahora > 0 ? ` · +${ahora} ahora` : "");
+                  return <li key={c.id}>{`${c.titulo}: ${detalle}`}</li>;
+                })}
+            </ul>
+            <div className="fila-casilla">
+              <Casilla etiqueta="Abrir Ombrevale al prender la PC" activo={inicioWindows === true} deshabilitado={inicioWindows === null} onCambio={(v) => void cambiarInicioWindows(v)} />
+              <div className="texto">
+                <span>Abrir Ombrevale al prender la PC</span>
+                <small className="suave">Arranca minimizada en la bandeja, así lo automático (como el Modo Competitivo) funciona sin abrirla.</small>
+              </div>
+            </div>
             {e.reiniciar && (
               <section className="tarjeta">
                 <h3>Falta reiniciar la PC</h3>
                 <p>Algunos cambios se activan al reiniciar. Cuando vuelvas, la app se abre sola para seguir.</p>
+                <button type="button" className="boton primario" onClick={() => void reiniciarAhora()}>
+                  Reiniciar ahora
+                </button>
               </section>
             )}
             <footer className="asistente-pie">
               <span className="suave">Cualquier cambio se deshace desde Copias y deshacer → Restauración</span>
-              <button type="button" className="boton primario" onClick={() => cambiar(siguiente)}>
-                Ver dónde está cada cosa
-              </button>
+              {antesHecho ? (
+                <button type="button" className="boton primario" onClick={() => cambiar((x) => conFase(x, "despues"))}>
+                  Medir el después
+                </button>
+              ) : (
+                <button type="button" className="boton primario" onClick={() => cambiar(siguiente)}>
+                  Ver dónde está cada cosa
+                </button>
+              )}
             </footer>
           </>
         )}
-        {e.paso === "recorrido" && (
+        {e.paso === "aplicando" && e.fase === "despues" && (
           <>
-            <h1>¡Ya está todo listo!</h1>
-            <p>Para vos, según lo que jugás y lo que te importa, empezá por acá:</p>
-            <div className="asistente-opciones">
-              {recomendaciones(e).map(([id, t, x]) => (
-                <button
-                  key={id}
-                  type="button"
-                  className="tarjeta"
-                  onClick={() => {
-                    cambiar(terminar);
-                    props.ir?.(id);
-                  }}
-                >
-                  <strong>{t}</strong>
-                  {x && <span>{x}</span>}
-                </button>
-              ))}
-            </div>
+            <h1>Medí el después</h1>
+            <p>{antes ? `Medí ${antes.juego} de nuevo, en el mismo lugar que la primera vez, y compará.` : "Buscando tu medición de antes…"}</p>
+            {e.reiniciar && !despues && <p className="aviso">Todavía no reiniciaste: algunos cambios no están activos y el resultado puede salir más bajo.</p>}
+            {antes && despues ? (
+              <Comparacion antes={antes} despues={despues} />
+            ) : (
+              <CajaMedicion etapa="despues" juegos={juegos} procesoAnterior={antes?.proceso ?? null} midiendo={e.midiendo} ultima={null} cambiar={cambiar} />
+            )}
             <footer className="asistente-pie">
-              <button type="button" className="boton primario" onClick={() => cambiar(terminar)}>
-                Empezar a usar Ombrevale
+              {despues && (
+                <button type="button" className="boton" onClick={() => setSinDespues(despues.id)}>
+                  Medir de nuevo
+                </button>
+              )}
+              <button type="button" className="boton primario" onClick={() => cambiar(siguiente)}>
+                {despues ? "Seguir" : "Seguir sin medir"}
               </button>
             </footer>
           </>
@@ -424,17 +570,14 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
       <button type="button" className="asistente-cerrar" aria-label="Seguir después" onClick={() => cambiar(minimizar)}>
         <X size={16} />
       </button>
+      {dialogo}
     </div>
   );
 }
 
-// The closing recommendations: competitive mode always, then by objective.
-export function recomendaciones(e: EstadoAsistente): [string, string, string?][] {
-  const r: [string, string, string?][] = [["competitivo", "Modo Competitivo", "Que se active solo cada vez que abrís un juego"]];
-  if (e.objetivo === "ping") r.push(["herramientas", "Latencia a juegos"]);
-  if (e.objetivo === "fps") r.push(["fps", "Medir FPS"]);
-  if (e.objetivo === "latencia") r.push(["red", "Internet"]);
-  return r.slice(0, 3);
+// The names of the games the user marked, from the detected list.
+export function nombresElegidos(e: EstadoAsistente, juegos: Juego[] | null): string[] {
+  return (juegos ?? []).filter((j) => e.juegos.includes(j.id)).map((j) => j.nombre);
 }
 
 function Aplicando(props: { marcas: Record<string, [Marca, string?]>; plan: Plan | null; seleccion: string[]; puntaje: number | null; alEmpezar: () => Promise<void> }) {

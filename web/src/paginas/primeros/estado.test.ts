@@ -21,12 +21,15 @@ describe("estado del asistente", () => {
     expect(terminar({ ...e, midiendo: true, abierto: true })).toMatchObject({ terminado: true, abierto: false, midiendo: false });
   });
 
-  const pendiente: EstadoAsistente = { ...POR_DEFECTO, paso: "aplicando", fase: "despues", abierto: false, reiniciar: true, arranque: 1_000_000 };
+  // Boot times in seconds, as pc_arranque answers them.
+  const pendiente: EstadoAsistente = { ...POR_DEFECTO, paso: "aplicando", fase: "despues", abierto: false, reiniciar: true, arranque: 1_766_000_000 };
   it.each([
-    ["sin reiniciar todavía (menos de 120 s)", pendiente, 1_000_000 + 119_000, pendiente],
-    ["tras reiniciar reabre en «después»", pendiente, 1_000_000 + 600_000, { ...pendiente, reiniciar: false, arranque: null, abierto: true }],
-    ["tras reiniciar con el después ya hecho no reabre", { ...pendiente, hechos: ["despues"] as EstadoAsistente["hechos"] }, 5_000_000, { ...pendiente, hechos: ["despues"], reiniciar: false, arranque: null }],
-    ["terminado no reabre", { ...pendiente, terminado: true }, 5_000_000, { ...pendiente, terminado: true, reiniciar: false, arranque: null }],
+    ["sin reiniciar todavía (menos de 120 s)", pendiente, 1_766_000_000 + 119, pendiente],
+    ["el mismo arranque leído un poco antes", pendiente, 1_766_000_000 - 1, pendiente],
+    ["tras reiniciar reabre en «después»", pendiente, 1_766_000_000 + 121, { ...pendiente, reiniciar: false, arranque: null, abierto: true }],
+    ["tras reiniciar horas después", pendiente, 1_766_000_000 + 3600, { ...pendiente, reiniciar: false, arranque: null, abierto: true }],
+    ["tras reiniciar con el después ya hecho no reabre", { ...pendiente, hechos: ["despues"] as EstadoAsistente["hechos"] }, 1_766_005_000, { ...pendiente, hechos: ["despues"], reiniciar: false, arranque: null }],
+    ["terminado no reabre", { ...pendiente, terminado: true }, 1_766_005_000, { ...pendiente, terminado: true, reiniciar: false, arranque: null }],
     ["sin arranque conocido no cambia", pendiente, null, pendiente],
   ])("%s", (_, e, arranque, esperado) => expect(trasArranque(e, arranque)).toEqual(esperado));
 

@@ -83,9 +83,10 @@ export const pedirReinicio = (e: EstadoAsistente, arranque: number | null): Esta
 
 // At load: after a reboot the assistant asked for, reopen at "Medí el
 // después"; a boot time within 120 s of the stored one is no reboot yet.
+// Boot times are whole seconds since the Unix epoch (`pc_arranque`).
 export function trasArranque(e: EstadoAsistente, arranque: number | null): EstadoAsistente {
   if (!e.reiniciar || e.arranque === null || arranque === null) return e;
-  if (Math.abs(arranque - e.arranque) < 120_000) return e;
+  if (Math.abs(arranque - e.arranque) < 120) return e;
   const n = { ...e, reiniciar: false, arranque: null };
   if (!n.terminado && n.paso === "aplicando" && n.fase === "despues" && !n.hechos.includes("despues")) n.abierto = true;
   return n;

@@ -47,6 +47,7 @@ export interface DatosEscaneo {
   energia: unknown;
   servicios: unknown | null;
   red: unknown | null;
+  ombrevaleos?: unknown | null;
 }
 
 const esObjeto = (v: unknown): v is Record<string, unknown> => typeof v === "object" && v !== null && !Array.isArray(v);
