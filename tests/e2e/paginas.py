@@ -65,4 +65,5 @@ CAPTURAS += [
     ("herramientas-teclado", "herramientas", None, [HERRAMIENTA.format("Test de teclado")], []),
     ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
     ("desinstalador", "desinstalador", None, [], []),
+    ("competitivo", "competitivo", "//*[@aria-label='Tus juegos']//*[normalize-space()='No encontramos juegos.' or @aria-label='Juegos']", [], []),
 ]
