@@ -136,10 +136,16 @@ describe("modo competitivo", () => {
       await avanzadas.getByRole("button", { name: "Cerrar" }).click();
 
       // A hand-added game without a process cannot be started; its cross removes it without selecting it.
-      await pagina.locator('[data-juego="manual:C:\\\\Juegos\\\\mio.exe"]').getByRole("button", { name: "Mi Juego" }).click();
+      const filaMio = pagina.locator('[data-juego="manual:C:\\\\Juegos\\\\mio.exe"]');
+      await filaMio.getByRole("button", { name: "Mi Juego Solo con Jugar" }).click();
       const mio = pagina.getByRole("region", { name: "Mi Juego" });
       assert.equal(await mio.getByRole("button", { name: "Jugar" }).isDisabled(), true);
       await pagina.locator('[data-juego="steam:730"]').getByRole("button").first().click();
+      await filaMio.getByRole("button", { name: "Quitar Mi Juego" }).click();
+      await pagina.waitForFunction(() => window.__falso.llamadas.filter((l) => l.comando === "juegos_listar").length >= 2);
+      assert.deepEqual((await guardados()).at(-1).manuales, []);
+      assert.deepEqual((await llamadas("juegos_listar")).at(-1).args, { manuales: [] });
+      await pagina.getByRole("region", { name: "Counter-Strike 2" }).getByRole("button", { name: "Jugar" }).waitFor();
 
       // The Deadlock card opens its graphics dialog; without a settings folder it shows nothing.
       await pagina.locator('[data-juego="steam:1422450"]').getByRole("button").first().click();
@@ -184,9 +190,11 @@ describe("modo competitivo", () => {
       await captura(pagina, "competitivo-reporte");
       // Opening an older report keeps the seen mark at the newest.
       await visor.getByRole("button", { name: /hace|Counter-Strike 2/ }).nth(3).click();
-      await visor.getByRole("heading", { name: "Counter-Strike 2" }).waitFor();
+      // Another report shown: the title is the list's again.
+      const lista = pagina.getByRole("dialog", { name: "Reportes de tus partidas" });
+      await lista.locator(".visor-detalle").getByText(/· 23 minutos$/).waitFor();
       assert.equal(await pagina.evaluate(() => localStorage.getItem("reportes-vistos")), String(AHORA));
-      await visor.getByRole("button", { name: "Cerrar" }).click();
+      await lista.getByRole("button", { name: "Cerrar" }).click();
 
       await pagina.getByText("Listo: todo quedó como estaba").waitFor();
       await pagina.getByRole("button", { name: "Reportes de tus partidas" }).waitFor();

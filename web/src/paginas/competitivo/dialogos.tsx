@@ -30,19 +30,20 @@ function Selector<T extends string>(props: {
   onCambio: (v: T) => void;
 }) {
   return (
-    <label className="avanzada-fila">
+    // Not a <label>: it would label the help button, its first control.
+    <div className="avanzada-fila">
       <span className="avanzada-titulo">
         {props.etiqueta}
         <Ayuda texto={props.ayuda} />
       </span>
-      <select value={props.valor} onChange={(e) => props.onCambio(e.target.value as T)}>
+      <select aria-label={props.etiqueta} value={props.valor} onChange={(e) => props.onCambio(e.target.value as T)}>
         {props.opciones.map(([v, t]) => (
           <option key={v} value={v}>
             {t}
           </option>
         ))}
       </select>
-    </label>
+    </div>
   );
 }
 

@@ -23,7 +23,7 @@ const NOTA_SIN_MEDIR = "Los FPS y el ping se miden en los juegos que dibujan con
 // Mounted only while open, so that the seen mark, the preference and the
 // first selection are read anew at each opening.
 export function VisorReportes(props: PropsVisor) {
-  return props.abierto ? <VisorAbierto {...props} /> : null;
+  return props.abierto ? <VisorAbierto key={props.seleccion ?? ""} {...props} /> : null;
 }
 
 function VisorAbierto(props: PropsVisor) {
@@ -48,43 +48,43 @@ function VisorAbierto(props: PropsVisor) {
 
   return (
     <Modal abierto onCerrar={props.onCerrar} titulo={titulo} clase="visor-reportes">
-    <div className="visor">
-      {props.reportes.length === 0 ? (
-        <p className="visor-vacio">{SIN_REPORTES}</p>
-      ) : (
-        <div className="visor-columnas">
-          <ul className="visor-lista" aria-label="Reportes">
-            {props.reportes.map((x) => (
-              <li key={x.id}>
-                <button type="button" className={`visor-entrada${x.id === r?.id ? " elegida" : ""}`} aria-current={x.id === r?.id} onClick={() => setElegido(x.id)}>
-                  <span className={`punto-tono ${tonoReporte(props.reportes, x)}`} aria-hidden="true" />
-                  <span className="visor-entrada-texto">
-                    <span className="visor-juego">{x.juego}</span>
-                    <span className="visor-fecha">{`${fechaReporte(x.inicio)} · ${x.minutos} min`}</span>
-                  </span>
-                  {x.inicio > visto && <span className="insignia-nuevo">Nuevo</span>}
-                </button>
-              </li>
-            ))}
-          </ul>
-          {r && <Detalle reporte={r} reportes={props.reportes} />}
-        </div>
-      )}
-      <div className="visor-pie">
-        <div>
-          <div className="visor-pie-titulo">Mostrar el reporte al terminar cada partida</div>
-          <div className="visor-pie-texto">
-            {abrirReporte ? "La app se abre sola cuando cerrás el juego." : "Te llega una notificación de Windows y el reporte te espera acá."}
+      <div className="visor">
+        {props.reportes.length === 0 ? (
+          <p className="visor-vacio">{SIN_REPORTES}</p>
+        ) : (
+          <div className="visor-columnas">
+            <ul className="visor-lista" aria-label="Reportes">
+              {props.reportes.map((x) => (
+                <li key={x.id}>
+                  <button type="button" className={`visor-entrada${x.id === r?.id ? " elegida" : ""}`} aria-current={x.id === r?.id} onClick={() => setElegido(x.id)}>
+                    <span className={`punto-tono ${tonoReporte(props.reportes, x)}`} aria-hidden="true" />
+                    <span className="visor-entrada-texto">
+                      <span className="visor-juego">{x.juego}</span>
+                      <span className="visor-fecha">{`${fechaReporte(x.inicio)} · ${x.minutos} min`}</span>
+                    </span>
+                    {x.inicio > visto && <span className="insignia-nuevo">Nuevo</span>}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            {r && <Detalle reporte={r} reportes={props.reportes} />}
           </div>
+        )}
+        <div className="visor-pie">
+          <div>
+            <div className="visor-pie-titulo">Mostrar el reporte al terminar cada partida</div>
+            <div className="visor-pie-texto">
+              {abrirReporte ? "La app se abre sola cuando cerrás el juego." : "Te llega una notificación de Windows y el reporte te espera acá."}
+            </div>
+          </div>
+          <Interruptor etiqueta="Mostrar el reporte al terminar cada partida" activo={abrirReporte} onCambio={cambiarPreferencia} />
         </div>
-        <Interruptor etiqueta="Mostrar el reporte al terminar cada partida" activo={abrirReporte} onCambio={cambiarPreferencia} />
+        <div className="dialogo-botones">
+          <button type="button" className="boton" onClick={props.onCerrar}>
+            Cerrar
+          </button>
+        </div>
       </div>
-      <div className="dialogo-botones">
-        <button type="button" className="boton" onClick={props.onCerrar}>
-          Cerrar
-        </button>
-      </div>
-    </div>
     </Modal>
   );
 }
