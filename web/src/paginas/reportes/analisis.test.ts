@@ -139,6 +139,8 @@ describe("baldosas del visor", () => {
       ["Placa de video", "90%", "pico 99%"],
       ["RAM", "72%", "lo más alto"],
     ]);
+    // A ping group without its spread shows only the peak, never a made-up "±0".
+    expect(baldosas(reporte({ ping: { prom: 31, variacion: null, max: 55 } }))[1].detalle).toBe("máx 55");
     const vacio = baldosas(reporte({ fps: null, ping: null, cpu: null, gpu: null, ram: null, tempCpu: null, tempGpu: null }));
     expect(vacio.map((b) => [b.valor, b.detalle])).toEqual([
       ["—", "sin medir"],

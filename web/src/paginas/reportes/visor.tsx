@@ -108,7 +108,11 @@ export function baldosas(r: Reporte): Baldosa[] {
       ? { nombre: "FPS", valor: `${r.fps.prom}`, detalle: r.fps.bajo !== null ? `lo más bajo ${r.fps.bajo}` : null }
       : sinDato("FPS", "sin medir"),
     r.ping && r.ping.prom !== null
-      ? { nombre: "Ping", valor: `${r.ping.prom} ms`, detalle: `±${redondo(r.ping.variacion) ?? 0} ms · máx ${r.ping.max ?? "—"}` }
+      ? {
+          nombre: "Ping",
+          valor: `${r.ping.prom} ms`,
+          detalle: [r.ping.variacion !== null ? `±${redondo(r.ping.variacion)} ms` : null, r.ping.max !== null ? `máx ${r.ping.max}` : null].filter(Boolean).join(" · ") || null,
+        }
       : sinDato("Ping", "sin medir"),
     temp("Temp. procesador", r.tempCpu),
     temp("Temp. placa", r.tempGpu),
