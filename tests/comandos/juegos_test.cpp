@@ -69,7 +69,9 @@ TEST_P(Juegos, ArgumentosYRespuestas) {
   auto r = despachar(host, c.comando, c.args);
   EXPECT_EQ(r.texto, c.esperado);
   EXPECT_TRUE(r.inmediata) << "the gaming wrappers answer on the thread that received the request";
-  if (c.esperado.starts_with("error invalid args")) EXPECT_EQ(host.llamadas(), std::vector<std::string>{});
+  if (c.esperado.starts_with("error invalid args")) {
+    EXPECT_EQ(host.llamadas(), std::vector<std::string>{});
+  }
 }
 
 const std::string U32_60_5 = "invalid type: floating point `60.5`, expected u32";
