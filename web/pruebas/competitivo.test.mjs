@@ -282,9 +282,9 @@ describe("modo competitivo", () => {
     const eco = process.env.LUMO_ECO;
     assert.ok(eco, "Falta LUMO_ECO (el programa plataforma-eco): corré las pruebas con ctest.");
     const carpeta = mkdtempSync(join(tmpdir(), "lumo-juego-"));
-    const programa = join(carpeta, "juegoprueba");
+    const programa = join(carpeta, "juegonavegador");
     copyFileSync(eco, programa);
-    const RUTA = "C:\\Juegos\\juegoprueba.exe";
+    const RUTA = "C:\\Juegos\\juegonavegador.exe";
     const antes = process.env.LUMO_PUENTE_ACELERAR;
     process.env.LUMO_PUENTE_ACELERAR = "50";
     const { pagina, errores, backend, cerrar } = await abrirPaginaReal({
