@@ -14,7 +14,7 @@ std::uint64_t pc_arranque_calcular(std::uint64_t ahora_ms, std::uint64_t tick_ms
 std::uint64_t pc_arranque() { return pc_arranque_calcular(plataforma::ahora_ms(), plataforma::tick_ms()); }
 
 void soltar_medidores() {
-  superposicion_soltada().store(true);
+  (void)superposicion_soltada().exchange(true);
   superposicion_soltar();
   (void)fps_detener();
 }

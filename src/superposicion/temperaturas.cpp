@@ -76,8 +76,6 @@ void detectar(EstadoSensores& e) {
 
 }  // namespace
 
-std::atomic<bool>& sensores_redetectar() { return driver_temperatura_instalado(); }
-
 double desplazamiento_tctl(std::string_view marca) {
   static constexpr std::pair<std::string_view, double> TABLA[] = {
       {"1600X", 20}, {"1700X", 20}, {"1800X", 20}, {"2700X", 10}, {"Threadripper 19", 27}, {"Threadripper 29", 27},
@@ -133,7 +131,7 @@ Temperaturas temperaturas_leer(EstadoSensores& e) {
     e.nvml_probada = true;
     e.nvml = plataforma::nvml_abrir();
   }
-  if (sensores_redetectar().exchange(false) || e.estado_cpu == 255) detectar(e);
+  if (driver_temperatura_instalado().exchange(false) || e.estado_cpu == 255) detectar(e);
   Temperaturas r;
   r.estado = e.estado_cpu;
   if (e.nvml) {

@@ -3,7 +3,6 @@
 // hottest plausible ACPI thermal zone. The processor sensor's state goes
 // with every reading, so the page can offer the driver.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,10 +38,6 @@ struct EstadoSensores {
   LectorPawnio pawnio;
   std::optional<plataforma::ConsultaContador> zonas;
 };
-
-// Raised by the driver installation once it finished (the installer's own
-// flag); the next reading detects the processor sensor again.
-std::atomic<bool>& sensores_redetectar();
 
 // The Tctl offset of the AMD processors that report it raised.
 double desplazamiento_tctl(std::string_view marca);

@@ -76,4 +76,5 @@ CAPTURAS += [
     ("cs2-buscar-jugador", "jugadores", "//h2[normalize-space()='¿Es de confiar? Buscalo y fijate']", [], []),
     ("cs2-mis-partidas", "partidas", "//h3[normalize-space()='Todavía no hay partidas']", [], []),
     ("cs2-mas-reportados", "reportados", "//p[contains(., 'jugadores · Los nombres se actualizan')]", [], []),
+    ("competitivo", "competitivo", "//*[@aria-label='Tus juegos']//*[normalize-space()='No encontramos juegos.' or @aria-label='Juegos']", [], []),
 ]

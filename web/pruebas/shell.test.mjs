@@ -145,13 +145,14 @@ describe("shell", () => {
   });
 
   it("una página que todavía no está muestra el texto de falla de su comando, nunca datos inventados", async () => {
-    const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { competitivo_estado: { ok: false, valor: NO_DISPONIBLE } } });
-    await pagina.getByRole("button", { name: "Mientras jugás" }).click();
-    await pagina.getByRole("heading", { name: "Modo Competitivo", level: 1 }).waitFor();
+    const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { horas_leer: { ok: false, valor: NO_DISPONIBLE } } });
+    await pagina.locator(".cuenta-boton").click();
+    await pagina.getByRole("menuitem", { name: "Mi perfil" }).click();
+    await pagina.getByRole("heading", { name: "Mi perfil", level: 1 }).waitFor();
     await pagina.getByText("En construcción").waitFor();
-    await pagina.getByText("Modo Competitivo llega en las próximas versiones.").waitFor();
+    await pagina.getByText("Mi perfil llega en las próximas versiones.").waitFor();
     assert.equal(await pagina.getByRole("alert").textContent(), NO_DISPONIBLE);
-    assert.equal((await llamadas("competitivo_estado")).length, 1);
+    assert.equal((await llamadas("horas_leer")).length, 1);
     await cerrar();
   });
 

@@ -9,6 +9,7 @@
 #include "comun/estado_simulado.hpp"
 #include "plataforma/contadores.hpp"
 #include "superposicion/medir.hpp"
+#include "temperatura/temperatura.hpp"
 
 namespace lumo {
 namespace {
@@ -19,7 +20,7 @@ class Sensores : public prueba::EstadoSimulado {
  protected:
   void SetUp() override {
     EstadoSimulado::SetUp();
-    sensores_redetectar() = false;
+    driver_temperatura_instalado() = false;
     zonas = carpeta / "zonas";
     std::filesystem::create_directories(zonas);
   }
@@ -96,11 +97,11 @@ TEST_F(Sensores, TheDriverIsFoundAfterItsInstallationWithoutARestart) {
   EXPECT_EQ(medir()["tempCpuEstado"], "sinDriver");
   maquina({{"cpu", AMD_1800X}, {"pawnio", {{"instalado", true}, {"smn", {{"366592", tctl(65)}}}}}});
   EXPECT_EQ(medir()["tempCpuEstado"], "sinDriver");  // detection is kept between readings
-  sensores_redetectar() = true;
+  driver_temperatura_instalado() = true;
   const Json r = medir();
   EXPECT_EQ(r["tempCpuEstado"], "ok");
   EXPECT_EQ(r["tempCpu"], 45);
-  EXPECT_FALSE(sensores_redetectar());
+  EXPECT_FALSE(driver_temperatura_instalado());
 }
 
 TEST_F(Sensores, GraphicsCardThroughNvml) {

@@ -5,6 +5,7 @@ import { useEffect, useState, type ComponentType } from "react";
 import { LineaMensaje, type Mensaje } from "../componentes/controles";
 import { PaginaCuenta } from "../cuenta";
 import { Configuracion } from "../paginas/configuracion";
+import { Competitivo } from "../paginas/competitivo/pagina";
 import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
@@ -50,6 +51,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   reportados: Reportados,
   juegos: PerfilesJuego,
   perfil: Perfil,
+  competitivo: Competitivo,
 };
 
 // The command each page reads first once it is built.

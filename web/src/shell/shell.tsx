@@ -24,6 +24,7 @@ import {
   type Memoria,
 } from "./navegacion";
 import { COMPONENTES, EnConstruccion } from "./paginas";
+import { AvisoReportes } from "../paginas/reportes/aviso";
 import { pagina, type IdMenu } from "./tabla";
 import type { ItemNombrado } from "./buscar";
 
@@ -159,6 +160,7 @@ export function Shell(props: PropsShell) {
         </main>
       </div>
       <GuiaNovedades estado={novedades} onIr={ir} />
+      <AvisoReportes />
       <Buscador abierto={buscando} items={props.items ?? []} onCerrar={() => setBuscando(false)} onIr={(id) => (setBuscando(false), ir(id))} />
       {props.encima?.(ir)}
     </div>
