@@ -18,6 +18,7 @@ import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
 import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
+import { Superposicion } from "../paginas/superposicion/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -40,6 +41,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   red: Red,
   guardian: Guardian,
   restauracion: Restauracion,
+  superposicion: Superposicion,
 };
 
 // The command each page reads first once it is built.
