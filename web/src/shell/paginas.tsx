@@ -9,6 +9,7 @@ import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
 import { Energia } from "../paginas/energia/pagina";
+import { Fps } from "../paginas/fps/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { Inicio } from "../paginas/inicio/pagina";
@@ -42,6 +43,7 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   guardian: Guardian,
   restauracion: Restauracion,
   superposicion: Superposicion,
+  fps: Fps,
 };
 
 // The command each page reads first once it is built.
