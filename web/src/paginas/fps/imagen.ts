@@ -31,7 +31,7 @@ async function cargarFuentes(): Promise<void> {
 export function recortar(ctx: Pick<CanvasRenderingContext2D, "measureText">, texto: string, ancho: number): string {
   let t = texto;
   let cortado = false;
-  while (ctx.measureText(cortado ? t.trim() + "…" : t).width > ancho && t.length > 4) {
+  while (ctx.measureText(t).width > ancho && t.length > 4) {
     t = t.slice(0, -2);
     cortado = true;
   }
