@@ -114,8 +114,11 @@ describe("medir FPS", () => {
     const { pagina, llamadas, errores, cerrar } = await abrirEn("fps", {
       respuestas: { juegos_listar: ok(JUEGOS), fps_mediciones: ok([ANTES, DESPUES]), datos_pc: ok(PC), fps_guardar_imagen: ok("/home/ana/CS2 - antes y después.png") },
     });
-    // The test's page is no secure context, so it has no clipboard: one that
+    // The test's page is no secure context, so it has no clipboard: the copy
+    // says so; then one that
     // keeps what the page copies stands in for the system's.
+    await pagina.getByRole("region", { name: "Resultado" }).getByRole("button", { name: "Copiar imagen" }).click();
+    await pagina.getByRole("alert").getByText("Esta ventana no deja copiar imágenes al portapapeles: guardala con el botón de al lado.").waitFor();
     await pagina.evaluate(() => {
       window.ClipboardItem = class {
         constructor(tipos) {

@@ -19,6 +19,7 @@ import { alEventoFps, medicionEnCurso, type EventoFps } from "./vivo";
 import "./fps.css";
 
 const DURACIONES = [30, 60, 120];
+export const SIN_PORTAPAPELES = "Esta ventana no deja copiar imágenes al portapapeles: guardala con el botón de al lado.";
 const sinPc: PcDescrita = { cpu: "", gpu: "", totalGb: null, tipo: "", velocidad: null };
 
 function pcGuardada(): PcDescrita | null {
@@ -118,6 +119,8 @@ export function Fps(props: PropsPagina) {
     if (!d) return;
     try {
       const png = await comoPng(await armarImagen(d));
+      // Outside a secure context the browser has no clipboard at all.
+      if (typeof ClipboardItem === "undefined" || !navigator.clipboard?.write) throw new Error(SIN_PORTAPAPELES);
       await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
       setMensaje({ texto: "Imagen copiada: pegala en Discord, WhatsApp o donde quieras.", error: false });
     } catch (e) {
