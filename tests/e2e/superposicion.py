@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The real program's overlay window under Xvfb, drawing live metrics.
 
-A stand-in game (cs2.exe of the simulated Windows) is in front; the
-program's overlay loop shows its transparent window over the game's monitor
-and pushes the live values to it; the overlay page draws its data panel
-from them. The window is photographed (captura-superposicion.png in the
+A stand-in game (a real process, cs2.exe in the simulated Windows) is in
+front; the program's overlay loop shows its transparent window over the
+game's monitor, follows the game's frames through PresentMon's stand-in and
+pushes the live values to it; the overlay page draws its data panel from
+them. The window is photographed (captura-superposicion.png in the
 artifacts folder) and the picture is checked: the panel's light text and
 the brand's red square are there, the rest of the window stays clear.
 """
@@ -47,10 +48,14 @@ def main():
         for v in ("LUMO_AUTOMATIZACION",):
             entorno.pop(v, None)
         entorno.update({"NO_AT_BRIDGE": "1", "GTK_A11Y": "none"})
+        # The stand-in game: a real process (PresentMon's stand-in follows its
+        # pid and ends with it), in front as cs2.exe in the simulated Windows.
+        juego = subprocess.Popen(["sleep", "600"])
+        procesos.append(juego)
         with open(entorno["LUMO_WINDOWS_SIMULADO"], "w", encoding="utf-8") as f:
-            json.dump({"admin": True, "primerPlano": 4242,
+            json.dump({"admin": True, "primerPlano": juego.pid,
                        "escritorio": {"ventana": 77, "monitores": [MONITOR],
-                                      "rutas": {"4242": "C:\\Juegos\\cs2\\cs2.exe"}}}, f)
+                                      "rutas": {str(juego.pid): "C:\\Juegos\\cs2\\cs2.exe"}}}, f)
         os.makedirs(entorno["LUMO_DIR_DATOS"])
         with open(os.path.join(entorno["LUMO_DIR_DATOS"], "superposicion.json"), "w", encoding="utf-8") as f:
             json.dump({"activo": True, "tecla": "Home", "juegos": [
@@ -92,7 +97,10 @@ def main():
                         rojos += 1
             return (ancho, alto, claros, rojos, claros_lejos) if claros > 150 and rojos > 10 else None
 
-        r = esperar(dibujada, 40, "la superposición no dibujó su panel de datos")
+        esperar(dibujada, 40, "la superposición no dibujó su panel de datos")
+        # A few more passes, so the frame rate of the game's frames is in too.
+        time.sleep(4)
+        r = esperar(dibujada, 10, "la superposición dejó de dibujar su panel de datos")
         ancho, alto, claros, rojos, claros_lejos = r
         verificar((ancho, alto) == (1280, 720), f"la captura tiene el tamaño del monitor del juego: {ancho}x{alto}")
         verificar(claros > 150, f"el panel de datos tiene texto claro arriba a la izquierda: {claros}")
