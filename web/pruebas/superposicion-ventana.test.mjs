@@ -73,17 +73,18 @@ describe("ventana de la superposición", () => {
     assert.ok(mensajes.findIndex((m) => m.tipo === "emitir") > mensajes.findLastIndex((m) => m.tipo === "escuchar"));
     assert.equal(await pagina.evaluate(() => document.documentElement.classList.contains("ventana-superposicion")), true);
     assert.equal(await pagina.evaluate(() => getComputedStyle(document.body).backgroundColor), "rgba(0, 0, 0, 0)");
-    assert.equal(await pagina.evaluate(() => getComputedStyle(document.querySelector(".sp-superficie")).pointerEvents), "none");
 
     // A match, TAB and an alert before the first overlay event: nothing.
     await emitir(pagina, "superposicion-partida", PARTIDA);
     await emitir(pagina, "superposicion-tab", true);
     await emitir(pagina, "superposicion-alerta", ALERTA);
     await pagina.waitForTimeout(200);
-    assert.equal(await pagina.locator(".sp-superficie *").count(), 0);
+    assert.equal(await pagina.evaluate(() => document.getElementById("root").childElementCount), 0);
 
     await emitir(pagina, "superposicion", { juego: CS2, datos: DATOS });
     await pagina.locator("[data-panel=datos]").waitFor();
+    // The surface lets the pointer through to the game.
+    assert.equal(await pagina.evaluate(() => getComputedStyle(document.querySelector(".sp-superficie")).pointerEvents), "none");
     // The match shows at once, since TAB is held.
     await pagina.getByLabel("Equipo Equipo 1").waitFor();
     assert.deepEqual(errores, []);

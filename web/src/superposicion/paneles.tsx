@@ -5,6 +5,7 @@
 import type { CSSProperties, PointerEvent as EventoPuntero } from "react";
 import type { DatosSuperposicion, DlCounters, DlItem, DlRivalCounters, JuegoConfig, SesionDeadlock } from "./eventos";
 import { CORTO, RED, colocacion, esDeadlock, gruposVisibles, num0, valorWidget, type WidgetId } from "./widgets";
+import "./superposicion.css";
 
 type AlApretar = (e: EventoPuntero<HTMLDivElement>) => void;
 

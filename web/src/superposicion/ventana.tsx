@@ -26,7 +26,6 @@ import {
 import { Alerta, PanelesEquipos } from "./equipos";
 import { PanelCounters, PanelDatos, PanelSesion } from "./paneles";
 import { num0 } from "./widgets";
-import "./superposicion.css";
 
 export const ALERTA_MS = 15_000;
 export const TARJETA_MS = 180;
@@ -121,7 +120,7 @@ export function VentanaSuperposicion(props: { reloj?: Reloj }) {
     };
   }, [reloj]);
 
-  if (!ultimo) return <div className="sp-superficie" />;
+  if (!ultimo) return null;
   const j = ultimo.juego;
   const escala = num0(j.escala, 1);
   const conTab = j.panelTab !== false;

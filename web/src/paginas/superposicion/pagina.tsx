@@ -8,7 +8,6 @@ import { comandos, textoDeFallo } from "../../servicios/comandos";
 import { leerDatos, type DatosSuperposicion, type DlCounters, type DlItem, type DlRango, type JuegoConfig, type Partida, type SesionDeadlock } from "../../superposicion/eventos";
 import { PanelCounters, PanelDatos, PanelSesion } from "../../superposicion/paneles";
 import { WIDGETS, esDeadlock } from "../../superposicion/widgets";
-import "../../superposicion/superposicion.css";
 import { alternarWidget, cambiarEntrada, entradaDe, equiposDePrueba, GuardadoDemorado, leerConfig, posicionArrastre, type ConfigSuperposicion, type Temporizador } from "./config";
 import { listarJuegos, type JuegoListado } from "./juegos";
 import { vecinosSuperposicion } from "./vecinos";
