@@ -5,7 +5,7 @@ A stand-in game (a real process, cs2.exe in the simulated Windows) is in
 front; the program's overlay loop shows its transparent window over the
 game's monitor, follows the game's frames through PresentMon's stand-in and
 pushes the live values to it; the overlay page draws its data panel from
-them. The window is photographed (captura-superposicion.png in the
+them. The window is photographed (captura-ventana-superposicion.png in the
 artifacts folder) and the picture is checked: the panel's light text and
 the brand's red square are there, the rest of the window stays clear.
 """
@@ -75,7 +75,7 @@ def main():
         ventana = esperar(visible, 60, "la superposición no apareció con el juego al frente")[0]
         print("ok - la superposición aparece con el juego al frente")
 
-        archivo = os.path.join(a.artefactos, "captura-superposicion.png")
+        archivo = os.path.join(a.artefactos, "captura-ventana-superposicion.png")
 
         def dibujada():
             # The page loads, gets its first event and draws; the loop sends
