@@ -24,6 +24,9 @@ const VERSION = /project\(\w+\s+VERSION\s+([\d.]+)/.exec(readFileSync(new URL(".
 // component library.
 const COMPARTIDO = [
   /\/src\/confianza\//,
+  // The overlay's panels, drawn by the overlay window and by the settings page's preview.
+  /\/src\/superposicion\/(eventos|widgets|paneles|equipos)\.tsx?$/,
+  /\/src\/superposicion\/superposicion\.css$/,
   /\/node_modules\/(react|react-dom|scheduler)\//,
   /\/node_modules\/@fontsource\//,
   /\/node_modules\/(radix-ui|@radix-ui|@floating-ui|aria-hidden|react-remove-scroll[^/]*|use-callback-ref|use-sidecar|tslib|get-nonce|detect-node-es)\//,

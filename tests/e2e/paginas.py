@@ -27,6 +27,14 @@ ESTADO = {
         SERVICIOS + "XblAuthManager": _servicio(3),
         SERVICIOS + "TrkWks": _servicio(2),
         "HKCU\\Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": {"tipo": "DWord", "valor": 0}},
+        "HKCU\\Software\\Valve\\Steam": {"SteamPath": {"tipo": "String", "valor": "c:/steam"}},
+    },
+    # Counter-Strike 2 installed through Steam, for the gaming pages.
+    "ficheros": {
+        "C:\\Steam\\steamapps\\appmanifest_730.acf": {
+            "texto": '"AppState"\n{\n\t"appid"\t\t"730"\n\t"name"\t\t"Counter-Strike 2"\n'
+                     '\t"installdir"\t\t"Counter-Strike Global Offensive"\n}\n'},
+        "C:\\Steam\\steamapps\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe": {"tamano": 1000},
     },
     "servicios": {"DiagTrack": {"corriendo": True}, "WerSvc": {"corriendo": False}},
     "adaptadores": [{"nombre": "Ethernet", "indice": 4, "guid": "{6f1c2a3b-0000-4000-8000-000000000001}", "fisico": True,
@@ -77,4 +85,15 @@ CAPTURAS += [
     ("cs2-mis-partidas", "partidas", "//h3[normalize-space()='Todavía no hay partidas']", [], []),
     ("cs2-mas-reportados", "reportados", "//p[contains(., 'jugadores · Los nombres se actualizan')]", [], []),
     ("competitivo", "competitivo", "//*[@aria-label='Tus juegos']//*[normalize-space()='No encontramos juegos.' or @aria-label='Juegos']", [], []),
+]
+
+# The gaming pages: the overlay settings with the installed CS2 (its live
+# preview and the placement tab) and the frame-rate page before any measurement.
+CAPTURAS += [
+    ("superposicion", "superposicion", "//*[@aria-label='Vista previa']//*[@data-panel='datos']", [], []),
+    ("superposicion-ubicacion", "superposicion", "//*[@aria-label='Vista previa']//*[@data-panel='datos']",
+     ["//*[@role='tab' and normalize-space()='Ubicación']"], []),
+    ("superposicion-jugadores", "superposicion", "//*[@aria-label='Vista previa']//*[@data-panel='datos']",
+     ["//*[@role='tab' and normalize-space()='Jugadores']"], []),
+    ("fps", "fps", "//*[@aria-label='Medición']//button[normalize-space()='Medir antes']", [], []),
 ]

@@ -10,6 +10,7 @@ import "../paginas/herramientas-comun.css";
 import { InicioWindows } from "../paginas/inicio-windows/pagina";
 import { Descargas } from "../paginas/descargas/pagina";
 import { Energia } from "../paginas/energia/pagina";
+import { Fps } from "../paginas/fps/pagina";
 import { Herramientas } from "../paginas/herramientas/pagina";
 import { Desinstalador } from "../paginas/desinstalador/pagina";
 import { Inicio } from "../paginas/inicio/pagina";
@@ -21,6 +22,7 @@ import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
 import { PerfilesJuego } from "../paginas/juegos/pagina";
 import { Perfil } from "../paginas/perfil/pagina";
+import { Superposicion } from "../paginas/superposicion/pagina";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { Jugadores } from "../cs2/jugadores";
 import { Partidas } from "../cs2/partidas";
@@ -52,6 +54,8 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   juegos: PerfilesJuego,
   perfil: Perfil,
   competitivo: Competitivo,
+  superposicion: Superposicion,
+  fps: Fps,
 };
 
 // The command each page reads first once it is built.
