@@ -218,6 +218,7 @@ describe("modo competitivo", () => {
         competitivo_reportes: mal("tampoco"),
         competitivo_iniciar: mal("El juego no se abrió en 3 minutos; se dejó todo como estaba."),
         competitivo_auto_guardar: mal("No se pudo guardar la configuración."),
+        archivo_elegir_abrir: mal("No se pudo abrir el selector de archivos."),
       },
     });
     try {
@@ -235,10 +236,10 @@ describe("modo competitivo", () => {
       await pagina.getByText("Atento a 0 juegos").waitFor();
       await barra.getByRole("button", { name: "Cerrar aviso" }).click();
       assert.equal(await pagina.getByRole("alert").count(), 0);
-      // The host offers no file dialog yet: adding a game says so and lists nothing again.
+      // A file dialog that fails: adding a game says so and lists nothing again.
       const listados = (await llamadas("juegos_listar")).length;
       await pagina.getByRole("button", { name: "Agregar juego" }).click();
-      await pagina.getByRole("alert").getByText("Esta versión de la app todavía no puede abrir el selector de archivos.").waitFor();
+      await pagina.getByRole("alert").getByText("No se pudo abrir el selector de archivos.").waitFor();
       assert.equal((await llamadas("juegos_listar")).length, listados);
       assert.deepEqual(errores, []);
     } finally {

@@ -15,6 +15,7 @@ import { horasSubir } from "./paginas/perfil/horas-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
 import { rastreo } from "./cs2/servicio";
+import { conectarPartidaConSuperposicion } from "./cs2/vecinos";
 import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
 
@@ -35,7 +36,10 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 function ShellConCuenta() {
   const { usuario } = useCuenta();
   // The CS2 match loops and the answer to the overlay live as long as the shell.
-  useEffect(() => rastreo.arrancar(), []);
+  useEffect(() => {
+    conectarPartidaConSuperposicion(rastreo);
+    return rastreo.arrancar();
+  }, []);
   return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} encima={(ir) => <PrimerosPasos usuario={usuario ?? null} ir={ir} />} />;
 }
 

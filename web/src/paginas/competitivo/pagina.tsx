@@ -289,7 +289,7 @@ export function Competitivo(_props: PropsPagina) {
   async function agregar() {
     let ruta: string | null;
     try {
-      ruta = await elegirArchivo({ nombre: "Juegos", extensiones: ["exe"] });
+      ruta = await elegirArchivo({ nombre: "Juegos", extension: "exe" });
     } catch (e) {
       setError(textoDeFallo(e));
       return;
