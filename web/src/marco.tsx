@@ -13,6 +13,7 @@ import { PrimerosPasos } from "./paginas/primeros/asistente";
 import { NUBE } from "./paginas/nube-app";
 import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
+import { dlCountersIniciar, dlSesionIniciar } from "./deadlock/real";
 import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
 
@@ -30,6 +31,11 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
+  // The Deadlock overlay feeds run while the shell is mounted.
+  useEffect(() => {
+    const paradas = [dlSesionIniciar(), dlCountersIniciar()];
+    return () => paradas.forEach((parar) => parar());
+  }, []);
   return (
     <>
       <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} />

@@ -18,6 +18,10 @@ import { Red } from "../paginas/red";
 import { Restauracion } from "../paginas/restauracion";
 import { Revision } from "../paginas/revision/revision";
 import { Servicios } from "../paginas/servicios";
+import { DeadlockBuilds } from "../deadlock/builds";
+import { DeadlockCounters } from "../deadlock/counters-pagina";
+import { DeadlockJugadores } from "../deadlock/jugadores";
+import { DeadlockPartidas } from "../deadlock/partidas";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { pagina } from "./tabla";
 
@@ -40,6 +44,10 @@ export const COMPONENTES: Partial<Record<string, ComponentType<PropsPagina>>> = 
   red: Red,
   guardian: Guardian,
   restauracion: Restauracion,
+  deadlockJugadores: DeadlockJugadores,
+  deadlockPartidas: DeadlockPartidas,
+  deadlockBuilds: DeadlockBuilds,
+  deadlockCounters: DeadlockCounters,
 };
 
 // The command each page reads first once it is built.
