@@ -6,33 +6,14 @@ import { Check, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { PropsPagina } from "../shell/paginas";
 import { GrillaHeroes } from "./builds";
-import { dlLineas, dlMaxPorLinea, dlMaxRivales } from "./cliente";
+import { dlLineas, dlMaxRivales } from "./cliente";
 import { IconoHeroe } from "./comun";
 import { normalizarSeleccion } from "./counters";
+import { clicRival } from "./eleccion";
 import { fmt, pctVentaja, pctWinrate } from "./estadisticas";
 import { dl, dlCountersEscuchar, dlSeleccionLeer, dlSeleccionPoner } from "./real";
 import type { DlCounters, DlHeroe, DlItemVentaja, DlSeleccion } from "./tipos";
 import "./deadlock.css";
-
-// Where a new rival goes: the active slot when its lane has room, else the
-// first lane with room taking the own lane first and then table order, else none.
-export function lineaParaNuevo(s: DlSeleccion, activa: number | null): number | null {
-  const libre = (l: number) => s.rivales.filter((r) => r.linea === l).length < dlMaxPorLinea;
-  if (activa !== null && libre(activa)) return activa;
-  const orden = [...(s.linea !== null ? [s.linea] : []), ...dlLineas.map((l) => l.id).filter((l) => l !== s.linea)];
-  return orden.find(libre) ?? null;
-}
-
-// A click on a hero of the rivals tab: remove it, or add it with its lane;
-// answers the new selection and the new active slot.
-export function clicRival(s: DlSeleccion, activa: number | null, heroe: number): { seleccion: DlSeleccion; activa: number | null } {
-  if (s.rivales.some((r) => r.heroe === heroe)) return { seleccion: { ...s, rivales: s.rivales.filter((r) => r.heroe !== heroe) }, activa };
-  if (s.rivales.length >= dlMaxRivales) return { seleccion: s, activa };
-  const linea = lineaParaNuevo(s, activa);
-  const seleccion = { ...s, rivales: [...s.rivales, { heroe, linea }] };
-  const sigue = linea !== null && seleccion.rivales.filter((r) => r.linea === linea).length < dlMaxPorLinea;
-  return { seleccion, activa: sigue ? linea : null };
-}
 
 const colorLinea = (l: number | null) => dlLineas.find((x) => x.id === l)?.color ?? "rgba(255, 255, 255, 0.25)";
 const nombreLinea = (l: number | null) => dlLineas.find((x) => x.id === l)?.nombre ?? "";
