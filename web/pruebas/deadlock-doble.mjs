@@ -130,6 +130,9 @@ export function itemStats(consulta) {
   ];
 }
 
+// A 2 × 2 grey PNG.
+const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEklEQVR4nGNoaGhgYGBgYGAAAAYwAUGZz5XeAAAAAElFTkSuQmCC", "base64");
+
 function respuestaDe(url) {
   const p = url.pathname;
   const q = url.searchParams;
@@ -155,7 +158,6 @@ function respuestaDe(url) {
     const b = BUILDS[q.get("build_id")];
     return b ? [{ hero_build: b }] : [];
   }
-  if (/^\/v1\/assets\/ranks\/\d+\/\d+\/image$/.test(p) || p.startsWith("/img/")) return { imagen: true };
   return undefined;
 }
 
@@ -168,6 +170,10 @@ export async function abrirDobleDeadlock() {
     if (req.method === "OPTIONS") return res.writeHead(204, cors).end();
     pedidos.push({ metodo: req.method, ruta: url.pathname, consulta: url.search });
     const puesto = puestos.get(url.pathname);
+    // Images (rank badges, icons, avatars): one small PNG for all.
+    if (!puesto && (/^\/v1\/assets\/ranks\/\d+\/\d+\/image$/.test(url.pathname) || url.pathname.startsWith("/img/"))) {
+      return res.writeHead(200, { ...cors, "Content-Type": "image/png" }).end(PNG);
+    }
     const contestar = () => {
       if (puesto) {
         const cuerpo = typeof puesto.cuerpo === "string" ? puesto.cuerpo : JSON.stringify(puesto.cuerpo ?? null);

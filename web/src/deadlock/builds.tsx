@@ -21,7 +21,7 @@ export function GrillaHeroes(props: {
   heroes: Map<number, DlHeroe> | null;
   busqueda: string;
   onBusqueda: (t: string) => void;
-  marcado: (h: DlHeroe) => "elegido" | "marca" | null;
+  marcado: (h: DlHeroe) => "dl-sel" | "dl-marca" | null;
   deshabilitado?: (h: DlHeroe) => boolean;
   onElegir: (h: DlHeroe) => void;
 }) {
@@ -39,7 +39,7 @@ export function GrillaHeroes(props: {
             const m = props.marcado(h);
             return (
               <li key={h.id}>
-                <button type="button" className={m ?? undefined} aria-pressed={m === "elegido"} disabled={props.deshabilitado?.(h)} onClick={() => props.onElegir(h)}>
+                <button type="button" className={m ?? undefined} aria-pressed={m === "dl-sel"} disabled={props.deshabilitado?.(h)} onClick={() => props.onElegir(h)}>
                   <IconoHeroe heroe={h} />
                   <span>{h.nombre}</span>
                 </button>
@@ -93,9 +93,9 @@ export function DeadlockBuilds(_: PropsPagina) {
   const h = heroe !== null ? heroes?.get(heroe) : undefined;
   return (
     <div className="pagina pagina-ancha dl-pagina">
-      <div className="columnas">
+      <div className="dl-columnas">
         <div className="lado">
-          <GrillaHeroes heroes={heroes} busqueda={busqueda} onBusqueda={setBusqueda} marcado={(x) => (x.id === heroe ? "elegido" : null)} onElegir={(x) => setElegido(x.id)} />
+          <GrillaHeroes heroes={heroes} busqueda={busqueda} onBusqueda={setBusqueda} marcado={(x) => (x.id === heroe ? "dl-sel" : null)} onElegir={(x) => setElegido(x.id)} />
         </div>
         <section className="tarjeta" aria-label="Builds">
           <h2>{h ? `Builds de ${h.nombre}` : "Builds"}</h2>

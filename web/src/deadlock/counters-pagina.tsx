@@ -57,7 +57,7 @@ export function DeadlockCounters(_: PropsPagina) {
 
   return (
     <div className="pagina pagina-ancha dl-pagina">
-      <div className="columnas">
+      <div className="dl-columnas">
         <div className="lado">
           <ol className="tarjeta dl-pasos" aria-label="Pasos">
             {pasos.map(([t, x, hecho], i) => (
@@ -84,7 +84,7 @@ export function DeadlockCounters(_: PropsPagina) {
               busqueda={busqueda}
               onBusqueda={setBusqueda}
               marcado={(h) =>
-                pestana === "rivales" ? (esRival(h.id) ? "elegido" : h.id === sel.heroe ? "marca" : null) : h.id === sel.heroe ? "elegido" : esRival(h.id) ? "marca" : null
+                pestana === "rivales" ? (esRival(h.id) ? "dl-sel" : h.id === sel.heroe ? "dl-marca" : null) : h.id === sel.heroe ? "dl-sel" : esRival(h.id) ? "dl-marca" : null
               }
               deshabilitado={(h) => pestana === "rivales" && lleno && !esRival(h.id)}
               onElegir={elegir}

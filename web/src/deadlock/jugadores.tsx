@@ -69,7 +69,7 @@ export function DeadlockJugadores(_: PropsPagina) {
 
   return (
     <div className="pagina pagina-ancha dl-pagina">
-      <div className="columnas">
+      <div className="dl-columnas">
         <div className="lado">
           <form
             className="tarjeta"

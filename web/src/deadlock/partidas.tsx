@@ -52,7 +52,7 @@ export function DeadlockPartidas(props: PropsPagina) {
 
   return (
     <div className="pagina pagina-ancha dl-pagina">
-      <div className="columnas">
+      <div className="dl-columnas">
         <div className="lado">
           <section
             className="tarjeta dl-resumen"
