@@ -211,3 +211,11 @@ export async function abrirDobleDeadlock() {
       }),
   };
 }
+
+// Run on its own (the captures of the real program): listens on loopback and
+// prints its address, until it is ended.
+if (import.meta.url === new URL(`file://${process.argv[1]}`).href) {
+  const doble = await abrirDobleDeadlock();
+  console.log(`doble de Deadlock listo en ${doble.direccion}`);
+  process.on("SIGTERM", () => doble.cerrar().then(() => process.exit(0)));
+}

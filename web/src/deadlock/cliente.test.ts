@@ -412,6 +412,12 @@ describe("estadísticas de ítems e historial de la sesión", () => {
     expect(m.get(101)?.partidas).toBe(1000);
   });
 
+  it.each([NaN, 0, 2.5])("un héroe %j no arma ningún pedido", async (h) => {
+    await expect(entorno().cliente.dlItemStats(h, null, false)).rejects.toThrow(textoRespuestaMala(host()));
+    await expect(entorno().cliente.dlItemStats(null, h, true)).rejects.toThrow(textoRespuestaMala(host()));
+    expect(doble.pedidos).toEqual([]);
+  });
+
   it("historial de la sesión en ms, de la más nueva a la más vieja", async () => {
     const h = await entorno().cliente.dlHistorialSesion(CUENTA);
     const s = HISTORIAL[0].start_time as number;

@@ -515,9 +515,13 @@ export function crearClienteDl(e: EntornoDl): ClienteDl {
   }
 
   async function dlItemStats(heroe: number | null, enemigo: number | null, mismaLinea: boolean): Promise<Map<number, DlItemStat>> {
+    const id = (v: number) => {
+      if (!Number.isSafeInteger(v) || v <= 0) throw new FalloDl(textoRespuestaMala(host()));
+      return v;
+    };
     const partes = [`min_unix_timestamp=${desde30Dias()}`];
-    if (heroe !== null) partes.push(`hero_id=${Math.trunc(heroe)}`);
-    if (enemigo !== null) partes.push(`enemy_hero_ids=${Math.trunc(enemigo)}`);
+    if (heroe !== null) partes.push(`hero_id=${id(heroe)}`);
+    if (enemigo !== null) partes.push(`enemy_hero_ids=${id(enemigo)}`);
     if (enemigo !== null && mismaLinea) partes.push("same_lane_filter=true");
     const m = new Map<number, DlItemStat>();
     for (const x of await lista(`/v1/analytics/item-stats?${partes.join("&")}`)) {
