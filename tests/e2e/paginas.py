@@ -27,6 +27,7 @@ ESTADO = {
         SERVICIOS + "XblAuthManager": _servicio(3),
         SERVICIOS + "TrkWks": _servicio(2),
         "HKCU\\Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": {"tipo": "DWord", "valor": 0}},
+        "HKCU\\Software\\Valve\\Steam\\ActiveProcess": {"ActiveUser": {"tipo": "DWord", "valor": 123456789}},
     },
     "servicios": {"DiagTrack": {"corriendo": True}, "WerSvc": {"corriendo": False}},
     "adaptadores": [{"nombre": "Ethernet", "indice": 4, "guid": "{6f1c2a3b-0000-4000-8000-000000000001}", "fisico": True,
@@ -65,4 +66,9 @@ CAPTURAS += [
     ("herramientas-teclado", "herramientas", None, [HERRAMIENTA.format("Test de teclado")], []),
     ("descargas", "descargas", "//*[@data-programa='Brave']", [], []),
     ("desinstalador", "desinstalador", None, [], []),
+    # The Deadlock pages, against the loopback double of the statistics service.
+    ("deadlock-jugador", "deadlockJugadores", "//button[normalize-space()='Ver mi ficha']", ["//button[normalize-space()='Ver mi ficha']", "//*[@aria-label='Ficha de Pibe Prueba']//h2"], []),
+    ("deadlock-partidas", "deadlockPartidas", "//*[@data-partida='9000']//*[@aria-label='Tu equipo']", [], []),
+    ("deadlock-builds", "deadlockBuilds", "//*[@data-build]", [], []),
+    ("deadlock-counters", "deadlockCounters", "//*[@aria-label='Héroes']//button", ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@aria-label='Héroes']//button[normalize-space()='Vindicta']"], []),
 ]

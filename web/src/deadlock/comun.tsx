@@ -84,9 +84,11 @@ export function FilaPartida(props: {
     setAbierta(!abierta);
   }
 
+  // Asked to open itself: only when first shown, and opening twice keeps it open.
   useEffect(() => {
-    if (props.abrirSola) alternar();
-    // Only when first shown.
+    if (!props.abrirSola) return;
+    setAbierta(true);
+    if (!memoria.detalles.has(p.id)) cargar();
   }, []);
 
   const heroe = props.heroes.get(p.heroe);
