@@ -69,6 +69,7 @@ CAPTURAS += [
     # The Deadlock pages, against the loopback double of the statistics service.
     ("deadlock-jugador", "deadlockJugadores", "//button[normalize-space()='Ver mi ficha']", ["//button[normalize-space()='Ver mi ficha']", "//*[@aria-label='Ficha de Pibe Prueba']//h2"], []),
     ("deadlock-partidas", "deadlockPartidas", "//*[@data-partida='9000']//*[@aria-label='Tu equipo']", [], []),
-    ("deadlock-builds", "deadlockBuilds", "//*[@data-build]", [], []),
+    ("deadlock-builds", "deadlockBuilds", "//*[@aria-label='Héroes']//button",
+     ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@data-build='502']//strong"], []),
     ("deadlock-counters", "deadlockCounters", "//*[@aria-label='Héroes']//button", ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@aria-label='Héroes']//button[normalize-space()='Vindicta']"], []),
 ]
