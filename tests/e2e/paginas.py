@@ -71,5 +71,5 @@ CAPTURAS += [
     ("deadlock-partidas", "deadlockPartidas", "//*[@data-partida='9000']//*[@aria-label='Tu equipo']", [], []),
     ("deadlock-builds", "deadlockBuilds", "//*[@aria-label='Héroes']//button",
      ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@data-build='502']//strong"], []),
-    ("deadlock-counters", "deadlockCounters", "//*[@aria-label='Héroes']//button", ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@aria-label='Héroes']//button[normalize-space()='Vindicta']"], []),
+    ("deadlock-counters", "deadlockCounters", "//*[@aria-label='Héroes']//button", ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@aria-label='Héroes']//button[span[normalize-space()='Vindicta']]"], []),
 ]
