@@ -138,12 +138,20 @@ describe("deadlock", () => {
     doble.poner("/v1/players/steam", { cuerpo: "{roto" });
     await pagina.getByRole("button", { name: "Buscar", exact: true }).click();
     await alerta.getByText(`${HOST} no respondió bien. Reintentá en un rato.`).waitFor();
+    // Nothing was invented from the failed answers: no card is shown.
+    assert.equal(await pagina.getByRole("region", { name: /^Ficha de / }).count(), 0);
+    doble.quitar("/v1/players/steam");
+
+    // A profile address that is not an https Steam Community one is not opened.
+    doble.poner("/v1/players/steam", { cuerpo: [{ account_id: CUENTA, personaname: "Raro", profileurl: "javascript:alert(1)" }] });
+    await pagina.getByRole("button", { name: "Buscar", exact: true }).click();
+    await pagina.getByRole("region", { name: "Ficha de Raro" }).getByRole("button", { name: "Ver en Steam" }).click();
+    await pagina.waitForTimeout(300);
+    assert.deepEqual(await abiertos(pagina), []);
     doble.quitar("/v1/players/steam");
 
     await pagina.getByRole("button", { name: "Mi ficha", exact: true }).click();
     await alerta.getByText("No encontramos una cuenta de Steam en esta PC. Pegá el link de tu perfil.").waitFor();
-    // Nothing was invented: no card is shown.
-    assert.equal(await pagina.getByRole("region", { name: /^Ficha de / }).count(), 0);
     await pagina.screenshot({ path: join(ARTEFACTOS, "deadlock-jugador-error.png") });
     await cerrar();
   });

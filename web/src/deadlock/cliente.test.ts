@@ -17,6 +17,7 @@ import {
   dlMiles,
   dlMinSeg,
   dlSteam64,
+  esPerfilSteam,
   textoConexion,
   textoDemasiadas,
   textoRespuestaMala,
@@ -424,6 +425,21 @@ describe("estadísticas de ítems e historial de la sesión", () => {
     expect(h[0]).toEqual({ inicio: s * 1000, fin: (s + 1800) * 1000, resultado: "victoria" });
     expect(h.length).toBe(12);
   });
+});
+
+describe("perfil de Steam que se puede abrir", () => {
+  it.each([
+    ["https://steamcommunity.com/id/pibe/", true],
+    ["https://www.steamcommunity.com/profiles/76561197960265729", true],
+    ["http://steamcommunity.com/id/pibe/", false],
+    ["https://steamcommunity.com.malo.com/id/pibe", false],
+    ["https://malo.com/?steamcommunity.com", false],
+    ["https://usuario:clave@steamcommunity.com/id/pibe", false],
+    ["javascript:alert(1)", false],
+    ["file:///etc/passwd", false],
+    ["", false],
+    [null, false],
+  ])("%j: %j", (d, si) => expect(esPerfilSteam(d)).toBe(si));
 });
 
 describe("formatos", () => {

@@ -115,6 +115,18 @@ export function dlMinSeg(segundos: number): string {
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
 }
 
+// Profile addresses come from outside data: only https Steam Community ones
+// (no user or password in them) are opened.
+export function esPerfilSteam(d: unknown): d is string {
+  if (typeof d !== "string") return false;
+  try {
+    const u = new URL(d);
+    return u.protocol === "https:" && !u.username && !u.password && u.hostname.toLowerCase().replace(/^www\./, "") === STEAM_COMUNIDAD;
+  } catch {
+    return false;
+  }
+}
+
 // Only addresses of images that are https are kept; anything else is no image.
 function imagen(v: unknown): string | null {
   if (typeof v !== "string") return null;

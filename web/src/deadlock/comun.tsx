@@ -4,8 +4,8 @@
 // the builds per hero).
 import { useEffect, useState } from "react";
 import { fechaHora } from "../componentes/formatos";
-import { abrirWeb, esHttps } from "../paginas/enlaces";
-import { STEAM_COMUNIDAD, dlMiles, dlMinSeg, type ClienteDl } from "./cliente";
+import { abrirWeb } from "../paginas/enlaces";
+import { dlMiles, dlMinSeg, esPerfilSteam, type ClienteDl } from "./cliente";
 import { anchoBarra, fmt } from "./estadisticas";
 import type { DlBuild, DlFicha, DlHeroe, DlJugadorPartida, DlPartidaDetalle, DlPartidaResumen } from "./tipos";
 
@@ -18,11 +18,6 @@ export const memoria = {
 
 export const textoDe = (e: unknown) => (e instanceof Error ? e.message : typeof e === "string" ? e : String(e));
 
-// Profile addresses come from outside data: only https Steam Community ones are opened.
-export function esPerfilSteam(d: unknown): d is string {
-  if (!esHttps(d)) return false;
-  return new URL(d).hostname.toLowerCase().replace(/^www\./, "") === STEAM_COMUNIDAD;
-}
 export function abrirPerfil(d: unknown): void {
   if (esPerfilSteam(d)) abrirWeb(d).catch(() => {});
 }
