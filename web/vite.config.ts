@@ -42,6 +42,7 @@ export default defineConfig({
     // Public services the pages call from the browser (settings, empty: none).
     __LUMO_VELOCIDAD__: JSON.stringify(process.env.LUMO_VELOCIDAD_URL ?? ""),
     __LUMO_ICONOS__: JSON.stringify(process.env.LUMO_ICONOS_URL ?? ""),
+    __LUMO_DEADLOCK__: JSON.stringify(process.env.LUMO_DEADLOCK_URL ?? ""),
   },
   build: {
     target: "es2022",

@@ -13,11 +13,12 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
 from paginas import CAPTURAS, ESTADO
-from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
+from programa import (RAIZ, Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
                       entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, terminar,
                       verificar)
 
@@ -44,6 +45,26 @@ window.__lumoPuente = {
 };
 window.webkit.messageHandlers.lumo.postMessage(JSON.stringify({ tipo: "invocar", id, comando, args }));
 """
+
+# The address of the Deadlock statistics service: the loopback double.
+SERVICIO_DEADLOCK = """
+const [direccion] = arguments;
+const previos = JSON.parse(localStorage.getItem("servicios-externos") || "{}");
+localStorage.setItem("servicios-externos", JSON.stringify({ ...previos, deadlock: direccion }));
+"""
+
+
+def arrancar_doble_deadlock():
+    """The loopback double of the Deadlock statistics service (web/pruebas);
+    answers (process, address)."""
+    proc = subprocess.Popen(["node", os.path.join(RAIZ, "web", "pruebas", "deadlock-doble.mjs")],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    m = re.search(r"listo en (http://\S+)", proc.stdout.readline())
+    if not m:
+        proc.kill()
+        raise Fallo("el doble del servicio de Deadlock no arrancó")
+    return proc, m.group(1)
+
 
 TITULO = "return [...document.querySelectorAll('h1')].map((h) => h.innerText.trim())"
 
@@ -76,6 +97,8 @@ def main():
         procesos.append(driver)
         backend, correo = arrancar_backend(carpeta)
         procesos.append(backend)
+        doble_deadlock, direccion_deadlock = arrancar_doble_deadlock()
+        procesos.append(doble_deadlock)
         abrir_programa(wd)
         cuenta_nueva(wd, correo, "capturas@prueba.ar")
         # A new account opens the first-steps assistant: its picture, then it
@@ -87,6 +110,7 @@ def main():
             f.write(wd.captura())
         verificar(os.path.getsize(archivo) > 1000, f"captura de primeros-pasos: {archivo}")
         saltear_primeros_pasos(wd)
+        wd.script(SERVICIO_DEADLOCK, direccion_deadlock)
         tamano = wd.script("return [window.innerWidth, window.innerHeight]")
         verificar(tamano == [1180, 760], f"la ventana tiene el tamaño del programa: {tamano}")
         hechas = ["primeros-pasos"]

@@ -28,6 +28,7 @@ ESTADO = {
         SERVICIOS + "TrkWks": _servicio(2),
         "HKCU\\Software\\Microsoft\\GameBar": {"AutoGameModeEnabled": {"tipo": "DWord", "valor": 0}},
         "HKCU\\Software\\Valve\\Steam": {"SteamPath": {"tipo": "String", "valor": "c:/steam"}},
+        "HKCU\\Software\\Valve\\Steam\\ActiveProcess": {"ActiveUser": {"tipo": "DWord", "valor": 123456789}},
     },
     # Counter-Strike 2 installed through Steam, for the gaming pages.
     "ficheros": {
@@ -96,4 +97,10 @@ CAPTURAS += [
     ("superposicion-jugadores", "superposicion", "//*[@aria-label='Vista previa']//*[@data-panel='datos']",
      ["//*[@role='tab' and normalize-space()='Jugadores']"], []),
     ("fps", "fps", "//*[@aria-label='Medición']//button[normalize-space()='Medir antes']", [], []),
+    # The Deadlock pages, against the loopback double of the statistics service.
+    ("deadlock-jugador", "deadlockJugadores", "//button[normalize-space()='Ver mi ficha']", ["//button[normalize-space()='Ver mi ficha']", "//*[@aria-label='Ficha de Pibe Prueba']//h2"], []),
+    ("deadlock-partidas", "deadlockPartidas", "//*[@data-partida='9000']//*[@aria-label='Tu equipo']", [], []),
+    ("deadlock-builds", "deadlockBuilds", "//*[@aria-label='Héroes']//button",
+     ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@data-build='502']//strong"], []),
+    ("deadlock-counters", "deadlockCounters", "//*[@aria-label='Héroes']//button", ["//*[@aria-label='Héroes']//button[normalize-space()='Seven']", "//*[@aria-label='Héroes']//button[span[normalize-space()='Vindicta']]"], []),
 ]

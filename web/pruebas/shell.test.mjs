@@ -9,7 +9,6 @@ import { ARTEFACTOS, BASE, abrirPagina } from "./pagina.mjs";
 
 const ADMIN = "La app está abierta sin permisos de administrador: crear puntos de restauración y algunas desinstalaciones no van a funcionar.";
 const SHELL = { ...BASE, es_admin: { ok: true, valor: true }, usuario: { ok: true, valor: { nombre: "ana", foto: null } } };
-const NO_DISPONIBLE = "Esta función todavía no está disponible en esta versión.";
 
 // Without a known account name, so the account box shows the Windows user.
 const abrirShell = (o = {}) => abrirPagina({ seccion: null, nombreCuenta: null, ...o, respuestas: { ...SHELL, ...(o.respuestas ?? {}) } });
@@ -142,18 +141,6 @@ describe("shell", () => {
       assert.equal((await llamadas("es_admin")).length, 1);
       await cerrar();
     }
-  });
-
-  it("una página que todavía no está muestra el texto de falla de su comando, nunca datos inventados", async () => {
-    const { pagina, llamadas, cerrar } = await abrirShell({ respuestas: { horas_leer: { ok: false, valor: NO_DISPONIBLE } } });
-    await pagina.locator(".cuenta-boton").click();
-    await pagina.getByRole("menuitem", { name: "Mi perfil" }).click();
-    await pagina.getByRole("heading", { name: "Mi perfil", level: 1 }).waitFor();
-    await pagina.getByText("En construcción").waitFor();
-    await pagina.getByText("Mi perfil llega en las próximas versiones.").waitFor();
-    assert.equal(await pagina.getByRole("alert").textContent(), NO_DISPONIBLE);
-    assert.equal((await llamadas("horas_leer")).length, 1);
-    await cerrar();
   });
 
   it("la cuenta muestra el usuario de Windows, o «Invitado» si no se pudo leer; su menú abre sus páginas", async () => {

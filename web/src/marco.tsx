@@ -16,6 +16,7 @@ import { revisionDeFondo } from "./paginas/revision/fondo";
 import { comandos } from "./servicios/comandos";
 import { rastreo } from "./cs2/servicio";
 import { conectarPartidaConSuperposicion } from "./cs2/vecinos";
+import { conectarDeadlockConSuperposicion, dlCountersIniciar, dlSesionIniciar } from "./deadlock/real";
 import { SEIS_HORAS, UNA_HORA, type TrabajoDeFondo } from "./shell/fondo";
 import { Shell } from "./shell/shell";
 
@@ -35,10 +36,13 @@ const TRABAJOS: readonly TrabajoDeFondo[] = [
 // The shell with the account context's user name (null while not known).
 function ShellConCuenta() {
   const { usuario } = useCuenta();
-  // The CS2 match loops and the answer to the overlay live as long as the shell.
+  // The CS2 match loops, the Deadlock overlay feeds and the answer to the
+  // overlay live as long as the shell.
   useEffect(() => {
     conectarPartidaConSuperposicion(rastreo);
-    return rastreo.arrancar();
+    conectarDeadlockConSuperposicion();
+    const paradas = [rastreo.arrancar(), dlSesionIniciar(), dlCountersIniciar()];
+    return () => paradas.forEach((parar) => parar());
   }, []);
   return <Shell usuario={usuario ?? null} trabajos={TRABAJOS} items={ITEMS_CATALOGOS} encima={(ir) => <PrimerosPasos usuario={usuario ?? null} ir={ir} />} />;
 }

@@ -23,7 +23,7 @@ import {
   recordar,
   type Memoria,
 } from "./navegacion";
-import { COMPONENTES, EnConstruccion } from "./paginas";
+import { COMPONENTES } from "./paginas";
 import { AvisoReportes } from "../paginas/reportes/aviso";
 import { pagina, type IdMenu } from "./tabla";
 import type { ItemNombrado } from "./buscar";
@@ -156,7 +156,7 @@ export function Shell(props: PropsShell) {
               </div>
             </header>
           )}
-          {Componente ? <Componente ir={ir} /> : <EnConstruccion id={actual} />}
+          {Componente ? <Componente ir={ir} /> : null}
         </main>
       </div>
       <GuiaNovedades estado={novedades} onIr={ir} />

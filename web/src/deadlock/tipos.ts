@@ -1,0 +1,182 @@
+// Records of the Deadlock statistics client, as the pages and the overlay
+// read them, and the payloads of the two overlay feeds.
+
+export interface DlHeroe {
+  id: number;
+  nombre: string;
+  icono: string | null;
+  activo: boolean;
+}
+
+export interface DlRango {
+  badge: number;
+  tier: number;
+  sub: number;
+  nombre: string;
+  color: string;
+  imagen: string;
+}
+
+export interface DlItem {
+  id: number;
+  nombre: string;
+  imagen: string | null;
+  ranura: string;
+  tier: number;
+  costo: number;
+}
+
+export type DlResultado = "victoria" | "derrota" | "otro";
+
+export interface DlHeroeTotal {
+  heroe: number;
+  partidas: number;
+  victorias: number;
+  k: number;
+  d: number;
+  a: number;
+  almasMin: number;
+  danoMin: number;
+  ultima: number;
+}
+
+export interface DlPartidaResumen {
+  id: number;
+  inicio: number;
+  duracion: number;
+  heroe: number;
+  resultado: DlResultado;
+  modo: string;
+  k: number;
+  d: number;
+  a: number;
+  almas: number;
+  nivel: number;
+  badge: number | null;
+}
+
+export interface DlFicha {
+  cuenta: number;
+  steam64: string;
+  nombre: string;
+  avatar: string | null;
+  perfil: string;
+  pais: string | null;
+  partidas30d: number | null;
+  rango: DlRango | null;
+  heroes: DlHeroeTotal[];
+  historial: DlPartidaResumen[];
+  actualizado: number;
+}
+
+export interface DlJugadorPartida {
+  cuenta: number;
+  nombre: string;
+  avatar: string | null;
+  equipo: number;
+  heroe: number;
+  k: number;
+  d: number;
+  a: number;
+  almas: number;
+  nivel: number;
+  dano: number;
+  curacion: number;
+  mvp: number | null;
+  abandono: boolean;
+}
+
+export interface DlPartidaDetalle {
+  id: number;
+  ganador: number;
+  duracion: number;
+  jugadores: DlJugadorPartida[];
+}
+
+export interface DlCategoria {
+  nombre: string;
+  descripcion: string | null;
+  items: number[];
+}
+
+export interface DlBuild {
+  id: number;
+  nombre: string;
+  descripcion: string;
+  actualizada: number;
+  partidas: number;
+  victorias: number;
+  jugadores: number;
+  categorias: DlCategoria[];
+}
+
+export interface DlSesionPartida {
+  inicio: number;
+  fin: number;
+  resultado: DlResultado;
+}
+
+// One hero-against-hero row: hero, enemy hero, wins, matches.
+export type DlEnfrentamiento = [number, number, number, number];
+
+export interface DlItemStat {
+  winrate: number;
+  partidas: number;
+}
+
+// Payload of "superposicion-deadlock" (null while Deadlock is not running).
+export interface DlSesion {
+  rango?: DlRango | null;
+  victorias: number;
+  derrotas: number;
+}
+
+export interface DlRival {
+  heroe: number;
+  linea: number | null;
+}
+
+// The counters selection, stored under "deadlock-counters".
+export interface DlSeleccion {
+  rivales: DlRival[];
+  heroe: number | null;
+  linea: number | null;
+}
+
+export interface DlItemVentaja {
+  id: number;
+  nombre: string;
+  imagen: string | null;
+  ranura: string;
+  costo: number;
+  ventaja: number;
+}
+
+export interface DlHeroeCorto {
+  id: number;
+  nombre: string;
+  icono: string | null;
+}
+
+export interface DlCounterHeroe extends DlHeroeCorto {
+  winrate: number;
+}
+
+export interface DlRivalResultado extends DlHeroeCorto {
+  linea: number | null;
+  enTuLinea: boolean;
+  items: DlItemVentaja[];
+  counters: DlCounterHeroe[];
+  tuWinrate: number | null;
+  cargando: boolean;
+}
+
+// The counters result; the payload of "superposicion-counters" when it has
+// at least one rival (else that event carries null).
+export interface DlCounters {
+  heroe: DlHeroeCorto | null;
+  linea: number | null;
+  rivales: DlRivalResultado[];
+  equipo: DlItemVentaja[];
+  error: string | null;
+}
