@@ -12,7 +12,9 @@ export function crearFunciones({ reclamos, funciones }) {
     try {
       const nombre = /^\/([a-z0-9-]{1,64})$/.exec(ruta)?.[1];
       const f = nombre && Object.hasOwn(funciones, nombre) ? funciones[nombre] : null;
-      if (!f) throw errorFuncion(404, "Function not found");
+      // A function that is not deployed answers as the platform does, with no
+      // `error` of a function's own: the page shows its connection text.
+      if (!f) return responder(res, 404, { message: "Function not found" });
       if (pedido.method !== "POST") throw errorFuncion(405, "Method not allowed");
       const carga = await reclamos(pedido);
       if (!carga) throw errorFuncion(401, "Tenés que iniciar sesión.");

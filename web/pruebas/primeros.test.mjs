@@ -218,8 +218,14 @@ describe("Primeros pasos", () => {
       const marco = async () => pagina.locator(".recorrido-marco").boundingBox();
       const menu = await pagina.locator(".lateral-menus > button.item").first().boundingBox();
       await pagina.waitForFunction(() => !!document.querySelector(".recorrido-marco"));
-      const m = await marco();
-      assert.deepEqual([m.x, m.y, m.width, m.height].map(Math.round), [menu.x - 6, menu.y - 6, menu.width + 12, menu.height + 12].map(Math.round));
+      const esperado = [menu.x - 6, menu.y - 6, menu.width + 12, menu.height + 12].map(Math.round);
+      const caja = async () => {
+        const m = await marco();
+        return [m.x, m.y, m.width, m.height].map(Math.round);
+      };
+      // The frame slides to its place (a 0.2 s transition): read it once it stops.
+      for (let i = 0; i < 40 && JSON.stringify(await caja()) !== JSON.stringify(esperado); i++) await pagina.waitForTimeout(50);
+      assert.deepEqual(await caja(), esperado);
       await pagina.keyboard.press("ArrowRight");
       await recorrido.getByRole("heading", { name: "Optimizar" }).waitFor();
       await pagina.getByRole("heading", { name: "Revisar la PC", level: 1 }).waitFor();
