@@ -24,7 +24,7 @@ std::function<Json()>& fuente() {
   return f;
 }
 
-Json juegos_detectados() {
+Json juegos_de_la_fuente() {
   std::function<Json()> f;
   {
     std::lock_guard l(cerrojo_fuente);
@@ -74,7 +74,7 @@ namespace {
 // Job B of the snapshot and what depends on it: the game list, then the
 // review script with the letters of the drives the games are on.
 tareas::Tarea<Resultado<Json>> juegos_y_script(std::shared_ptr<Json> juegos_salida) {
-  auto juegos_trabajo = []() -> Resultado<Json> { return juegos_detectados(); };
+  auto juegos_trabajo = []() -> Resultado<Json> { return juegos_de_la_fuente(); };
   auto juegos = co_await tareas::bloqueante(juegos_trabajo);
   if (!juegos) co_return fallo(std::move(juegos.error()));
   auto en_discos = revision_juegos_en_discos(*juegos);
