@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { ficha } from "./fichas-de-prueba";
 import { CLAVES, crearRastreo, type Dependencias, type RespuestaFuncion } from "./rastreo";
-import type { BanGuardado, PartidaActual, PartidaGuardada, Reportes } from "./tipos";
+import type { Partida, Reportes } from "../superposicion/eventos";
+import type { BanGuardado, PartidaGuardada } from "./tipos";
 
 const AHORA = Date.parse("2026-12-19T12:00:00Z");
 const DIA = 86400000;
@@ -76,10 +77,10 @@ const partidaFaceit = (idP: string, equipos: string[][]) => ({
 describe("partida actual", () => {
   it("se publica vacía, después con cada ficha, y avisa al completarse", async () => {
     const m = mundo();
-    const completadas: PartidaActual[] = [];
+    const completadas: Partida[] = [];
     m.rastreo.alCompletar((p) => completadas.push(p));
     await m.rastreo.establecer("prueba", "Prueba", [{ nombre: "Equipo 1", jugadores: [{ steam64: id(1), ficha: null, error: null }, { steam64: id(2), ficha: null, error: null }] }]);
-    const publicadas = m.eventos("superposicion-partida") as PartidaActual[];
+    const publicadas = m.eventos("superposicion-partida") as Partida[];
     expect(publicadas[0].equipos[0].jugadores.every((j) => j.ficha === null)).toBe(true);
     expect(publicadas.at(-1)!.equipos[0].jugadores.every((j) => j.ficha !== null)).toBe(true);
     expect(m.emitidos.every((e) => e.ventana === "superposicion")).toBe(true);
@@ -97,7 +98,7 @@ describe("partida actual", () => {
         },
       },
     });
-    const completadas: PartidaActual[] = [];
+    const completadas: Partida[] = [];
     m.rastreo.alCompletar((p) => completadas.push(p));
     const vieja = m.rastreo.establecer("prueba", "Vieja", [{ nombre: "E", jugadores: [{ steam64: id(1), ficha: null, error: null }] }]);
     await m.rastreo.establecer("prueba", "Nueva", [{ nombre: "E", jugadores: [{ steam64: id(2), ficha: null, error: null }] }]);

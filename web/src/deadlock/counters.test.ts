@@ -13,7 +13,8 @@ import {
   winrateGeneral,
   type DepsCounters,
 } from "./counters";
-import type { DlCounters, DlEnfrentamiento, DlHeroe, DlItem, DlItemStat, DlSeleccion } from "./tipos";
+import type { DlCounters } from "../superposicion/eventos";
+import type { DlEnfrentamiento, DlHeroe, DlItem, DlItemStat, DlSeleccion } from "./tipos";
 
 const r = (heroe: number, linea: number | null = null) => ({ heroe, linea });
 

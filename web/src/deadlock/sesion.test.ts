@@ -2,7 +2,8 @@
 // the poll's ticks over fake commands, client and clock.
 import { describe, expect, it } from "vitest";
 import { crearSesionDl, partidasDelTramo, type DepsSesion } from "./sesion";
-import type { DlRango, DlSesionPartida } from "./tipos";
+import type { DlRango } from "../superposicion/eventos";
+import type { DlSesionPartida } from "./tipos";
 
 const MIN = 60_000;
 const S = 1_000_000_000_000; // the stretch start
