@@ -196,7 +196,7 @@ export interface Equipo {
 // "faceit", "premier", "competitivo" or the overlay settings' test source.
 export type Fuente = "faceit" | "premier" | "competitivo" | "prueba";
 export const FUENTE_PRUEBA: Fuente = "prueba";
-const FUENTES: readonly string[] = ["faceit", "premier", "competitivo", FUENTE_PRUEBA];
+export const FUENTES: readonly Fuente[] = ["faceit", "premier", "competitivo", FUENTE_PRUEBA];
 
 // The current match (payload of "superposicion-partida", or null).
 export interface Partida {
