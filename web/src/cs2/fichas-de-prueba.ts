@@ -1,5 +1,5 @@
 // A player card for the tests of the CS2 tracker and pages.
-import type { Ficha } from "./tipos";
+import type { Ficha } from "../superposicion/eventos";
 
 const AHORA = Date.parse("2026-12-19T12:00:00Z");
 

@@ -9,7 +9,8 @@ import { abrirPerfil, Avatar, guardarReciente, leerRecientes, numeroAr, tomarPen
 import { antiguedad, COLOR_NIVEL, colorFaceit, colorPremier, fechaCorta, frescura, MOTIVOS, NOMBRE_NIVEL, textoMotivos } from "./logica";
 import { cargarFicha, leerReportes } from "./rastreo";
 import { dependencias, rpc } from "./servicio";
-import type { Ficha, Motivo, Reciente, Reportes } from "./tipos";
+import type { Ficha, Motivo, Reportes } from "../superposicion/eventos";
+import type { Reciente } from "./tipos";
 
 const COLOR_ANOMALIA = { rara: "#ff9f1a", muy_rara: "#ff3b30" } as const;
 

@@ -24,7 +24,8 @@ import {
   ultimoReporte,
 } from "./logica";
 import { ficha } from "./fichas-de-prueba";
-import type { BanGuardado, FilaRanking, JugadorGuardado, Reciente, JugadorPartida, PartidaActual, PartidaGuardada } from "./tipos";
+import type { JugadorPartida, Partida } from "../superposicion/eventos";
+import type { BanGuardado, FilaRanking, JugadorGuardado, Reciente, PartidaGuardada } from "./tipos";
 
 const AHORA = Date.parse("2026-12-19T12:00:00Z");
 const DIA = 86400000;
@@ -32,7 +33,7 @@ const id = (n: number) => `765611980000000${String(n).padStart(2, "0")}`;
 const YO = id(99);
 
 const jugador = (n: number, extra: Partial<JugadorPartida> = {}): JugadorPartida => ({ steam64: id(n), ficha: null, error: null, ...extra });
-const partida = (equipos: JugadorPartida[][], extra: Partial<PartidaActual> = {}): PartidaActual => ({
+const partida = (equipos: JugadorPartida[][], extra: Partial<Partida> = {}): Partida => ({
   fuente: "faceit",
   titulo: "FACEIT · mirage",
   equipos: equipos.map((jugadores, i) => ({ nombre: `Equipo ${i + 1}`, jugadores })),

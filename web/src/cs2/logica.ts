@@ -1,22 +1,8 @@
 // Pure rules of the CS2 pages and the match tracker: card checks, the texts
 // built from a card, who is an ally, suspicious players, storing matches,
 // the ban check's decisions, match scores and the reported-player ranking.
-import type {
-  BanGuardado,
-  Equipo,
-  Ficha,
-  FilaRanking,
-  JugadorGuardado,
-  JugadorPartida,
-  Motivo,
-  PartidaActual,
-  PartidaGuardada,
-  Reciente,
-  Reportes,
-  Sospechoso,
-  Stats,
-} from "./tipos";
-import { FUENTE_PRUEBA } from "./tipos";
+import { FUENTE_PRUEBA, type Equipo, type Ficha, type JugadorPartida, type Motivo, type Partida, type Reportes, type Sospechoso, type Stats } from "../superposicion/eventos";
+import type { BanGuardado, FilaRanking, JugadorGuardado, PartidaGuardada, Reciente } from "./tipos";
 
 export const esSteam64 = (t: unknown): t is string => typeof t === "string" && /^7656\d{13}$/.test(t);
 
@@ -112,7 +98,7 @@ export function esAliado(equipos: Equipo[], indiceEquipo: number, yo: string | n
 }
 
 // Every player but the user, with its ally flag.
-export function otrosJugadores(partida: PartidaActual, yo: string | null): { jugador: JugadorPartida; aliado: boolean }[] {
+export function otrosJugadores(partida: Partida, yo: string | null): { jugador: JugadorPartida; aliado: boolean }[] {
   return partida.equipos.flatMap((e, i) => e.jugadores.filter((j) => j.steam64 !== yo).map((jugador) => ({ jugador, aliado: esAliado(partida.equipos, i, yo) })));
 }
 
@@ -121,7 +107,7 @@ export function nombreJugador(j: JugadorPartida, porDefecto: string): string {
 }
 
 // The record stored for a finished match, or null when it has no other players.
-export function registroPartida(partida: PartidaActual, yo: string | null, ahoraMs: number): PartidaGuardada | null {
+export function registroPartida(partida: Partida, yo: string | null, ahoraMs: number): PartidaGuardada | null {
   const jugadores: JugadorGuardado[] = otrosJugadores(partida, yo).map(({ jugador: j, aliado }) => ({
     steam64: j.steam64,
     nombre: nombreJugador(j, j.steam64),
@@ -151,7 +137,7 @@ export function guardarPartida(lista: PartidaGuardada[], registro: PartidaGuarda
 }
 
 // Suspicious players of a match for user `yo` (the overlay's alert).
-export function sospechosos(partida: PartidaActual, yo: string | null): Sospechoso[] {
+export function sospechosos(partida: Partida, yo: string | null): Sospechoso[] {
   const lista: Sospechoso[] = [];
   for (const { jugador: j, aliado } of otrosJugadores(partida, yo)) {
     const motivos: string[] = [];
@@ -354,7 +340,7 @@ export interface PartidaLeetify {
   equipos: { nombre: string; jugadores: (string | { steam64: string; nick?: string | null; nivel?: number | null; stats?: Stats })[] }[];
 }
 
-export function desdeLeetify(p: PartidaLeetify): PartidaActual {
+export function desdeLeetify(p: PartidaLeetify): Partida {
   const titulo = (p.tipo === "premier" ? "Premier" : "Competitivo") + (p.mapa ? ` · ${sinDe(p.mapa)}` : "");
   const fecha = Date.parse(p.terminada);
   return {
@@ -377,11 +363,11 @@ export function desdeLeetify(p: PartidaLeetify): PartidaActual {
 }
 
 // Attaches reports to every player of a match (missing ones stay missing).
-export function conReportes(partida: PartidaActual, mapa: Record<string, Reportes>): PartidaActual {
+export function conReportes(partida: Partida, mapa: Record<string, Reportes>): Partida {
   return { ...partida, equipos: partida.equipos.map((e) => ({ ...e, jugadores: e.jugadores.map((j) => (mapa[j.steam64] ? { ...j, reportes: mapa[j.steam64] } : j)) })) };
 }
 
-export function conJugador(partida: PartidaActual, steam64: string, cambio: Partial<JugadorPartida>): PartidaActual {
+export function conJugador(partida: Partida, steam64: string, cambio: Partial<JugadorPartida>): Partida {
   return { ...partida, equipos: partida.equipos.map((e) => ({ ...e, jugadores: e.jugadores.map((j) => (j.steam64 === steam64 ? { ...j, ...cambio } : j)) })) };
 }
 

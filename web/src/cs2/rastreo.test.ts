@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { ficha } from "./fichas-de-prueba";
 import { CLAVES, crearRastreo, type Dependencias, type RespuestaFuncion } from "./rastreo";
-import type { BanGuardado, PartidaActual, PartidaGuardada, Reportes } from "./tipos";
+import { leerAlerta, leerPartida, type Partida, type Reportes, type Sospechoso } from "../superposicion/eventos";
+import type { BanGuardado, PartidaGuardada } from "./tipos";
 
 const AHORA = Date.parse("2026-12-19T12:00:00Z");
 const DIA = 86400000;
@@ -76,10 +77,10 @@ const partidaFaceit = (idP: string, equipos: string[][]) => ({
 describe("partida actual", () => {
   it("se publica vacía, después con cada ficha, y avisa al completarse", async () => {
     const m = mundo();
-    const completadas: PartidaActual[] = [];
+    const completadas: Partida[] = [];
     m.rastreo.alCompletar((p) => completadas.push(p));
     await m.rastreo.establecer("prueba", "Prueba", [{ nombre: "Equipo 1", jugadores: [{ steam64: id(1), ficha: null, error: null }, { steam64: id(2), ficha: null, error: null }] }]);
-    const publicadas = m.eventos("superposicion-partida") as PartidaActual[];
+    const publicadas = m.eventos("superposicion-partida") as Partida[];
     expect(publicadas[0].equipos[0].jugadores.every((j) => j.ficha === null)).toBe(true);
     expect(publicadas.at(-1)!.equipos[0].jugadores.every((j) => j.ficha !== null)).toBe(true);
     expect(m.emitidos.every((e) => e.ventana === "superposicion")).toBe(true);
@@ -97,7 +98,7 @@ describe("partida actual", () => {
         },
       },
     });
-    const completadas: PartidaActual[] = [];
+    const completadas: Partida[] = [];
     m.rastreo.alCompletar((p) => completadas.push(p));
     const vieja = m.rastreo.establecer("prueba", "Vieja", [{ nombre: "E", jugadores: [{ steam64: id(1), ficha: null, error: null }] }]);
     await m.rastreo.establecer("prueba", "Nueva", [{ nombre: "E", jugadores: [{ steam64: id(2), ficha: null, error: null }] }]);
@@ -202,6 +203,36 @@ describe("al terminar una partida", () => {
     ]);
     const guardadas = m.almacen.get(CLAVES.partidas) as PartidaGuardada[];
     expect(guardadas[0].jugadores.map((j) => j.steam64)).toEqual([id(1), id(2), id(3)]);
+  });
+
+  it("la superposición lee cada partida y cada alerta enviadas tal como salieron", async () => {
+    const sinNick = { ok: true as const, datos: { partida: { id: "f9", mapa: "de_nuke", equipos: [
+      { nombre: "A", jugadores: [{ steam64: YO, nick: "yo", nivel: 10 }, { steam64: id(1), nick: null, nivel: null }] },
+      { nombre: "B", jugadores: [{ steam64: id(2), nick: "dos", nivel: 3 }, { steam64: id(3), nick: "tres", nivel: 8 }] },
+    ] } } };
+    const m = mundo({
+      reportes: { [id(2)]: { total: 3, motivos: { aimbot: 2, wallhack: 1 }, mio: true, ultimo: "2026-12-18T10:00:00Z" } },
+      funciones: {
+        "faceit-partida": () => sinNick,
+        "ficha-jugador": (c) =>
+          c.steam === id(3)
+            ? { ok: false, error: "Perfil privado de más." }
+            : { ok: true, datos: ficha(c.steam as string, c.steam === id(2) ? { nivel: "dudoso", vac: 1, dias: 5 } : {}) },
+      },
+    });
+    m.rastreo.arrancar();
+    await hasta(() => m.eventos("superposicion-alerta").length > 0);
+    const partidas = m.eventos("superposicion-partida") as (Partida | null)[];
+    const ultima = partidas.at(-1)!;
+    expect(ultima.equipos[0].jugadores[1].previa).toEqual({ nick: null, nivel: null });
+    expect(ultima.equipos[1].jugadores.map((j) => [j.ficha !== null, j.error, j.reportes?.total])).toEqual([
+      [true, null, 3],
+      [false, "Perfil privado de más.", undefined],
+    ]);
+    for (const p of partidas) expect(leerPartida(JSON.parse(JSON.stringify(p)))).toEqual(p);
+    const alertas = m.eventos("superposicion-alerta") as Sospechoso[][];
+    expect(alertas[0].map((x) => x.motivos)).toEqual([["3 reportes", "Confianza dudosa", "VAC hace 5 días"]]);
+    for (const l of alertas) expect(leerAlerta(JSON.parse(JSON.stringify(l)))).toEqual(l);
   });
 
   it("sin nadie con ban, reportes ni confianza dudosa no hay alerta", async () => {

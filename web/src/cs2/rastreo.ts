@@ -20,8 +20,8 @@ import {
   type PartidaFaceit,
   type PartidaLeetify,
 } from "./logica";
-import type { BanGuardado, Equipo, Ficha, Fuente, PartidaActual, PartidaGuardada, Reportes } from "./tipos";
-import { FUENTE_PRUEBA } from "./tipos";
+import { EVENTO_ALERTA, EVENTO_PARTIDA, EVENTO_PEDIR_PARTIDA, FUENTE_PRUEBA, type Equipo, type Ficha, type Fuente, type Partida, type Reportes } from "../superposicion/eventos";
+import type { BanGuardado, PartidaGuardada } from "./tipos";
 
 // The answer of one hosted-function call: its JSON, or the error body's
 // `error` text (null when the body had none).
@@ -73,7 +73,7 @@ export async function leerReportes(dep: Pick<Dependencias, "rpc">, ids: string[]
 // Step 2: reports for all players, and three workers loading the cards;
 // `adjuntado` is told the merged match after each attachment and answers
 // false to stop.
-export async function llenarPartida(dep: Pick<Dependencias, "funcion" | "rpc">, inicial: PartidaActual, adjuntado: (p: PartidaActual) => boolean): Promise<PartidaActual> {
+export async function llenarPartida(dep: Pick<Dependencias, "funcion" | "rpc">, inicial: Partida, adjuntado: (p: Partida) => boolean): Promise<Partida> {
   let p = inicial;
   let seguir = true;
   const avisar = () => {
@@ -103,15 +103,15 @@ export async function llenarPartida(dep: Pick<Dependencias, "funcion" | "rpc">, 
 }
 
 export function crearRastreo(dep: Dependencias) {
-  let actual: PartidaActual | null = null;
+  let actual: Partida | null = null;
   let generacion = 0;
-  const alCambiar = new Set<(p: PartidaActual | null) => void>();
-  const alCompletar = new Set<(p: PartidaActual) => void>();
+  const alCambiar = new Set<(p: Partida | null) => void>();
+  const alCompletar = new Set<(p: Partida) => void>();
   const alListas = new Set<() => void>();
   const avisarListas = () => alListas.forEach((f) => f());
 
   function publicar() {
-    dep.emitir("superposicion", "superposicion-partida", actual).catch(() => {});
+    dep.emitir("superposicion", EVENTO_PARTIDA, actual).catch(() => {});
     alCambiar.forEach((f) => f(actual));
   }
 
@@ -150,7 +150,7 @@ export function crearRastreo(dep: Dependencias) {
   const bans = () => dep.leer<BanGuardado[]>(CLAVES.bans, []);
 
   // Step 9.
-  function guardar(p: PartidaActual, yo: string | null) {
+  function guardar(p: Partida, yo: string | null) {
     const registro = registroPartida(p, yo, dep.ahora());
     if (!registro) return;
     const nueva = guardarPartida(partidas(), registro);
@@ -160,12 +160,12 @@ export function crearRastreo(dep: Dependencias) {
   }
 
   // Step 8.
-  async function alTerminar(p: PartidaActual) {
+  async function alTerminar(p: Partida) {
     const yo = await dep.steamCuenta().catch(() => null);
     guardar(p, yo);
     if (p.fuente === "faceit" || p.fuente === FUENTE_PRUEBA) {
       const lista = sospechosos(p, yo);
-      if (lista.length) dep.emitir("superposicion", "superposicion-alerta", lista).catch(() => {});
+      if (lista.length) dep.emitir("superposicion", EVENTO_ALERTA, lista).catch(() => {});
     }
   }
 
@@ -297,7 +297,7 @@ export function crearRastreo(dep: Dependencias) {
     paradas.push(() => alCompletar.delete(alTerminar));
     let desuscribir: (() => void) | null = null;
     let cerrado = false;
-    dep.escuchar("superposicion-pedir-partida", () => publicar()).then(
+    dep.escuchar(EVENTO_PEDIR_PARTIDA, () => publicar()).then(
       (f) => (cerrado ? f() : (desuscribir = f)),
       () => {},
     );
@@ -316,8 +316,8 @@ export function crearRastreo(dep: Dependencias) {
 
   return {
     actual: () => actual,
-    alCambiar: (f: (p: PartidaActual | null) => void) => (alCambiar.add(f), () => void alCambiar.delete(f)),
-    alCompletar: (f: (p: PartidaActual) => void) => (alCompletar.add(f), () => void alCompletar.delete(f)),
+    alCambiar: (f: (p: Partida | null) => void) => (alCambiar.add(f), () => void alCambiar.delete(f)),
+    alCompletar: (f: (p: Partida) => void) => (alCompletar.add(f), () => void alCompletar.delete(f)),
     alCambiarListas: (f: () => void) => (alListas.add(f), () => void alListas.delete(f)),
     establecer,
     limpiar,

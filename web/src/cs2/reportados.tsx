@@ -7,7 +7,8 @@ import type { PropsPagina } from "../shell/paginas";
 import { abrirFicha, Avatar } from "./comun";
 import { alternarOrden, figurasRanking, filtrarRanking, MOTIVOS, ORDEN_INICIAL, textoMotivos, ultimoReporte, type Columna, type Estado, type Orden } from "./logica";
 import { rpc } from "./servicio";
-import type { FilaRanking, Motivo } from "./tipos";
+import type { Motivo } from "../superposicion/eventos";
+import type { FilaRanking } from "./tipos";
 
 const PERIODOS = [
   { id: "7", texto: "7 días", dias: 7 },

@@ -1,13 +1,10 @@
 // The overlay settings page's view of the CS2 match: the one the tracker
 // follows, read in the overlay's shape, and the test match the page sets.
 import { conectarVecinosSuperposicion } from "../paginas/superposicion/vecinos";
-import { leerPartida } from "../superposicion/eventos";
-import { FUENTE_PRUEBA, type Fuente } from "./tipos";
+import { FUENTE_PRUEBA, FUENTES, leerPartida, type Fuente } from "../superposicion/eventos";
 import type { crearRastreo } from "./rastreo";
 
 type Rastreo = ReturnType<typeof crearRastreo>;
-
-const FUENTES: readonly Fuente[] = ["faceit", "premier", "competitivo", FUENTE_PRUEBA];
 
 export function conectarPartidaConSuperposicion(rastreo: Rastreo): void {
   conectarVecinosSuperposicion({

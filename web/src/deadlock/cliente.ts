@@ -17,10 +17,10 @@ import type {
   DlJugadorPartida,
   DlPartidaDetalle,
   DlPartidaResumen,
-  DlRango,
   DlResultado,
   DlSesionPartida,
 } from "./tipos";
+import type { DlRango } from "../superposicion/eventos";
 
 export const BASE_STEAM64 = 76561197960265728n;
 export const STEAM_COMUNIDAD = "steamcommunity.com";

@@ -12,7 +12,8 @@ import { normalizarSeleccion } from "./counters";
 import { clicRival } from "./eleccion";
 import { fmt, pctVentaja, pctWinrate } from "./estadisticas";
 import { dl, dlCountersEscuchar, dlSeleccionLeer, dlSeleccionPoner } from "./real";
-import type { DlCounters, DlHeroe, DlItemVentaja, DlSeleccion } from "./tipos";
+import type { DlCounters, DlItemVentaja } from "../superposicion/eventos";
+import type { DlHeroe, DlSeleccion } from "./tipos";
 import "./deadlock.css";
 
 const colorLinea = (l: number | null) => dlLineas.find((x) => x.id === l)?.color ?? "rgba(255, 255, 255, 0.25)";

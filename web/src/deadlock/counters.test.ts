@@ -13,7 +13,8 @@ import {
   winrateGeneral,
   type DepsCounters,
 } from "./counters";
-import type { DlCounters, DlEnfrentamiento, DlHeroe, DlItem, DlItemStat, DlSeleccion } from "./tipos";
+import { leerCounters, type DlCounters } from "../superposicion/eventos";
+import type { DlEnfrentamiento, DlHeroe, DlItem, DlItemStat, DlSeleccion } from "./tipos";
 
 const r = (heroe: number, linea: number | null = null) => ({ heroe, linea });
 
@@ -169,6 +170,17 @@ function armar(guardada: unknown = null, falla: Partial<Record<"catalogos" | num
 }
 
 describe("recálculo", () => {
+  it("la superposición lee cada resultado enviado tal como salió, con los héroes que le ganan a cada rival", async () => {
+    const a = armar({ rivales: [{ heroe: 2, linea: 1 }, { heroe: 3, linea: 4 }, { heroe: 99, linea: null }], heroe: 1, linea: 4 }, { 99: "Demasiadas consultas." });
+    a.c.iniciar();
+    await a.esperar();
+    await a.soltarTodo();
+    const mandados = a.enviados.map(([, p]) => p).filter((p): p is DlCounters => p !== null);
+    expect(mandados.length).toBeGreaterThan(1);
+    expect(mandados.some((p) => p.rivales.some((x) => x.counters.length > 0))).toBe(true);
+    for (const p of mandados) expect(leerCounters(JSON.parse(JSON.stringify(p)))).toEqual(p);
+  });
+
   it("primero sin ítems (calculando), después con ítems y contra el equipo", async () => {
     const a = armar({ rivales: [{ heroe: 2, linea: 1 }, { heroe: 3, linea: 4 }], heroe: 1, linea: 4 });
     const vistos: DlCounters[] = [];

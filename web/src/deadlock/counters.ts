@@ -6,22 +6,10 @@
 // stops as soon as a newer one started, so results of an outdated selection
 // are never sent.
 import { dlMaxPorLinea, dlMaxRivales, esLinea, type ClienteDl } from "./cliente";
-import type {
-  DlCounterHeroe,
-  DlCounters,
-  DlEnfrentamiento,
-  DlHeroe,
-  DlHeroeCorto,
-  DlItem,
-  DlItemStat,
-  DlItemVentaja,
-  DlRival,
-  DlRivalResultado,
-  DlSeleccion,
-} from "./tipos";
+import { EVENTO_COUNTERS, EVENTO_PEDIR_PARTIDA, type DlCounterHeroe, type DlCounters, type DlHeroeCorto, type DlItemVentaja, type DlRivalCounters } from "../superposicion/eventos";
+import type { DlEnfrentamiento, DlHeroe, DlItem, DlItemStat, DlRival, DlSeleccion } from "./tipos";
 
 export const CLAVE_SELECCION = "deadlock-counters";
-export const EVENTO_COUNTERS = "superposicion-counters";
 export const MIN_PARTIDAS_ENFRENTAMIENTO = 300;
 export const MIN_PARTIDAS_ITEM_CON_HEROE = 150;
 export const MIN_PARTIDAS_ITEM_SIN_HEROE = 1000;
@@ -251,7 +239,7 @@ export function crearCountersDl(d: DepsCounters) {
     }
     if (!vigente()) return;
     const general = winrateGeneral(filas);
-    const rivales: DlRivalResultado[] = orden.map((r) => ({
+    const rivales: DlRivalCounters[] = orden.map((r) => ({
       ...heroeCorto(heroes, r.heroe),
       linea: r.linea,
       enTuLinea: s.linea !== null && r.linea === s.linea,
@@ -310,7 +298,7 @@ export function crearCountersDl(d: DepsCounters) {
     resultado = { ...resultado, linea: seleccionLeer().linea };
     void recalcular();
     let dejar: (() => void) | null = null;
-    d.escuchar("superposicion-pedir-partida", () => {
+    d.escuchar(EVENTO_PEDIR_PARTIDA, () => {
       if (!vigente) return;
       try {
         d.enviar(EVENTO_COUNTERS, resultado.rivales.length > 0 ? resultado : null);

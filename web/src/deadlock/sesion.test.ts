@@ -2,7 +2,8 @@
 // the poll's ticks over fake commands, client and clock.
 import { describe, expect, it } from "vitest";
 import { crearSesionDl, partidasDelTramo, type DepsSesion } from "./sesion";
-import type { DlRango, DlSesionPartida } from "./tipos";
+import { leerSesionDeadlock, type DlRango } from "../superposicion/eventos";
+import type { DlSesionPartida } from "./tipos";
 
 const MIN = 60_000;
 const S = 1_000_000_000_000; // the stretch start
@@ -134,6 +135,24 @@ describe("sondeo del tramo de juego", () => {
     a.pasar(30_000);
     await a.s.tick();
     expect(a.pedidos.historial).toBe(3);
+  });
+
+  it("la superposición lee cada envío tal como salió: sin rango todavía, sin rango, con rango y null", async () => {
+    const a = armar({ abierto: [true, true, true, false] });
+    a.conRango(() => Promise.reject(new Error("caído")));
+    await a.s.tick();
+    a.conRango(async () => null);
+    a.pasar(30_000);
+    await a.s.tick();
+    a.conRango(async () => RANGO);
+    a.pasar(120_000);
+    await a.s.tick();
+    a.pasar(30_000);
+    await a.s.tick();
+    const mandados = a.enviados.map((e) => (e as [string, unknown])[1]);
+    expect(mandados).toEqual([{ victorias: 1, derrotas: 1 }, { rango: null, victorias: 1, derrotas: 1 }, { rango: RANGO, victorias: 1, derrotas: 1 }, null]);
+    for (const p of mandados) expect(leerSesionDeadlock(JSON.parse(JSON.stringify(p)))).toEqual(p);
+    expect("rango" in leerSesionDeadlock(mandados[0])!).toBe(false);
   });
 
   it("dos ticks encimados: el segundo no hace nada", async () => {

@@ -4,14 +4,13 @@
 // game closes. It never shows a message: a failure only brings the next
 // fetch forward to the next tick.
 import type { ClienteDl } from "./cliente";
-import type { DlSesion, DlSesionPartida } from "./tipos";
+import { EVENTO_DEADLOCK, EVENTO_PEDIR_PARTIDA, type DlSesion } from "../superposicion/eventos";
+import type { DlSesionPartida } from "./tipos";
 
 export const TICK_MS = 30_000;
 export const ENTRE_CONSULTAS_MS = 120_000;
 export const ANTES_DEL_TRAMO_MS = 60_000;
 export const PAUSA_MAXIMA_MS = 5_400_000;
-export const EVENTO_SESION = "superposicion-deadlock";
-export const EVENTO_PEDIR = "superposicion-pedir-partida";
 
 // The matches of the play stretch, walking newest first with a mark that
 // starts at the stretch start: a match that started at most 60 s before the
@@ -57,7 +56,7 @@ export function crearSesionDl(d: DepsSesion) {
 
   const mandar = (p: DlSesion | null) => {
     try {
-      d.enviar(EVENTO_SESION, p);
+      d.enviar(EVENTO_DEADLOCK, p);
     } catch {
       /* un envío fallido se ignora */
     }
@@ -114,7 +113,7 @@ export function crearSesionDl(d: DepsSesion) {
     void tick();
     const parar = d.cadaTanto(() => void tick(), TICK_MS);
     let dejar: (() => void) | null = null;
-    d.escuchar(EVENTO_PEDIR, () => {
+    d.escuchar(EVENTO_PEDIR_PARTIDA, () => {
       if (vigente) mandar(estado.payload);
     }).then(
       (f) => (vigente ? (dejar = f) : f()),

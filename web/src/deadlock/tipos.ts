@@ -1,20 +1,14 @@
-// Records of the Deadlock statistics client, as the pages and the overlay
-// read them, and the payloads of the two overlay feeds.
+// Records of the Deadlock statistics client as the pages read them, and the
+// counters selection. The rank and the payloads of the two overlay feeds
+// (session and counters) live with the overlay's events
+// (superposicion/eventos).
+import type { DlRango } from "../superposicion/eventos";
 
 export interface DlHeroe {
   id: number;
   nombre: string;
   icono: string | null;
   activo: boolean;
-}
-
-export interface DlRango {
-  badge: number;
-  tier: number;
-  sub: number;
-  nombre: string;
-  color: string;
-  imagen: string;
 }
 
 export interface DlItem {
@@ -124,13 +118,6 @@ export interface DlItemStat {
   partidas: number;
 }
 
-// Payload of "superposicion-deadlock" (null while Deadlock is not running).
-export interface DlSesion {
-  rango?: DlRango | null;
-  victorias: number;
-  derrotas: number;
-}
-
 export interface DlRival {
   heroe: number;
   linea: number | null;
@@ -141,42 +128,4 @@ export interface DlSeleccion {
   rivales: DlRival[];
   heroe: number | null;
   linea: number | null;
-}
-
-export interface DlItemVentaja {
-  id: number;
-  nombre: string;
-  imagen: string | null;
-  ranura: string;
-  costo: number;
-  ventaja: number;
-}
-
-export interface DlHeroeCorto {
-  id: number;
-  nombre: string;
-  icono: string | null;
-}
-
-export interface DlCounterHeroe extends DlHeroeCorto {
-  winrate: number;
-}
-
-export interface DlRivalResultado extends DlHeroeCorto {
-  linea: number | null;
-  enTuLinea: boolean;
-  items: DlItemVentaja[];
-  counters: DlCounterHeroe[];
-  tuWinrate: number | null;
-  cargando: boolean;
-}
-
-// The counters result; the payload of "superposicion-counters" when it has
-// at least one rival (else that event carries null).
-export interface DlCounters {
-  heroe: DlHeroeCorto | null;
-  linea: number | null;
-  rivales: DlRivalResultado[];
-  equipo: DlItemVentaja[];
-  error: string | null;
 }

@@ -3,7 +3,7 @@
 // page's preview draws the same components and makes them draggable with
 // `onPointerDown`.
 import type { CSSProperties, PointerEvent as EventoPuntero } from "react";
-import type { DatosSuperposicion, DlCounters, DlItem, DlRivalCounters, JuegoConfig, SesionDeadlock } from "./eventos";
+import type { DatosSuperposicion, DlCounters, DlItemVentaja, DlRivalCounters, DlSesion, JuegoConfig } from "./eventos";
 import { CORTO, RED, colocacion, esDeadlock, gruposVisibles, num0, valorWidget, type WidgetId } from "./widgets";
 import "./superposicion.css";
 
@@ -68,7 +68,7 @@ export function PanelDatos(props: { juego: JuegoConfig; datos: DatosSuperposicio
 const NEUTRO = "rgba(242, 242, 242, 0.5)";
 
 // `sesion`: null before any session data.
-export function PanelSesion(props: { juego: JuegoConfig; sesion: SesionDeadlock | null; onPointerDown?: AlApretar }) {
+export function PanelSesion(props: { juego: JuegoConfig; sesion: DlSesion | null; onPointerDown?: AlApretar }) {
   const j = props.juego;
   const w = new Set(j.widgets ?? []);
   if (!esDeadlock(j.proceso) || (!w.has("rango") && !w.has("sesion"))) return null;
@@ -128,7 +128,7 @@ export const LINEAS: Record<number, { nombre: string; color: string }> = {
 const SIN_LINEA = "rgba(255, 255, 255, 0.25)";
 const colorLinea = (l: number | null) => (l !== null && LINEAS[l] ? LINEAS[l].color : SIN_LINEA);
 
-function Item(props: { item: DlItem; chico?: boolean }) {
+function Item(props: { item: DlItemVentaja; chico?: boolean }) {
   const i = props.item;
   return (
     <span className={`sp-item ranura-${i.ranura}${props.chico ? " chico" : ""}`} title={i.nombre}>

@@ -18,9 +18,9 @@ import {
   leerPartida,
   leerSesionDeadlock,
   type DlCounters,
+  type DlSesion,
   type EventoSuperposicion,
   type Partida,
-  type SesionDeadlock,
   type Sospechoso,
 } from "./eventos";
 import { Alerta, PanelesEquipos } from "./equipos";
@@ -54,7 +54,7 @@ export function VentanaSuperposicion(props: { reloj?: Reloj }) {
   const [ultimo, setUltimo] = useState<EventoSuperposicion | null>(null);
   const [partida, setPartida] = useState<Partida | null>(null);
   const [tab, setTab] = useState(false);
-  const [sesion, setSesion] = useState<SesionDeadlock | null>(null);
+  const [sesion, setSesion] = useState<DlSesion | null>(null);
   const [counters, setCounters] = useState<DlCounters | null>(null);
   const [alerta, setAlerta] = useState<Sospechoso[]>([]);
   const [abierta, setAbierta] = useState<string | null>(null);

@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { leerDatos, leerEventoSuperposicion } from "./eventos";
+import { leerDatos, leerEventoSuperposicion, leerFicha } from "./eventos";
 import { colocacion, gruposVisibles, juegoPorDefecto, valorWidget, type WidgetId } from "./widgets";
 import { cifra, colorNivelFaceit, colorPremier, estadisticas, textoMotivos } from "./equipos";
-import type { Ficha } from "./eventos";
 
 describe("valores del panel de datos", () => {
   // widget, datos, texto, unidad, barra, alto
@@ -72,28 +71,35 @@ describe("grupos y ubicación", () => {
 });
 
 describe("fichas de jugadores", () => {
-  const base: Ficha = { version: 1, steam64: "76561198000000001", nombre: "uno" };
+  // Cards as they arrive in the event, with only the parts each case needs,
+  // taken through the overlay's reader as the window takes them.
+  const base = { version: 1, steam64: "76561198000000001", nombre: "uno", confianza: { puntaje: 50, nivel: "normal" }, steam: {} };
+  const leida = (v: object) => {
+    const f = leerFicha(v);
+    if (!f) throw new Error("ficha ilegible");
+    return f;
+  };
   it("FACEIT cuenta recién desde 10 partidas", () => {
-    const nueve = estadisticas({ ...base, faceit: { nivel: 7, elo: 1500, partidas: 9, recientes: { kd: 1.5 } } }, "otra");
+    const nueve = estadisticas(leida({ ...base, faceit: { nivel: 7, elo: 1500, partidas: 9, recientes: { kd: 1.5 } } }), "otra");
     expect(nueve.slice(0, 2).map((e) => e.texto)).toEqual(["—", "—"]);
-    const diez = estadisticas({ ...base, faceit: { nivel: 7, elo: 1500, partidas: 10, recientes: { kd: 1.5 } } }, "otra");
+    const diez = estadisticas(leida({ ...base, faceit: { nivel: 7, elo: 1500, partidas: 10, recientes: { kd: 1.5 } } }), "otra");
     expect(diez.slice(0, 2).map((e) => e.texto)).toEqual(["7", "1.500"]);
     expect(diez[3]).toMatchObject({ nombre: "K/D", texto: "1,50" });
   });
 
   it("sin FACEIT usa Leetify y marca su anomalía solo cuando muestra ese valor", () => {
-    const f: Ficha = {
+    const f = leida({
       ...base,
       leetify: { kd: 1.234, winrate: 55, premier: 31000, aim: 80, reaccionMs: 480 },
       confianza: { puntaje: 20, nivel: "dudoso", anomalias: { "leetify.kd": { nivel: "muy_rara" }, "leetify.winrate": { nivel: "rara" } } },
-    };
+    });
     const e = estadisticas(f, "premier");
     expect(e.map((x) => x.nombre)).toEqual(["FACEIT", "ELO", "PREMIER", "K/D", "HS", "AIM", "REACCIÓN", "WIN"]);
     expect(e[2]).toMatchObject({ texto: "31.000", color: "#e4ae39" });
     expect(e[3]).toMatchObject({ texto: "1,23", anomalia: "muy_rara" });
     expect(e[6].texto).toBe("480 ms");
     expect(e[7]).toMatchObject({ texto: "55%", anomalia: "rara" });
-    const conFaceit = estadisticas({ ...f, faceit: { partidas: 20, recientes: { winrate: 40 } } }, "premier");
+    const conFaceit = estadisticas(leida({ ...f, faceit: { partidas: 20, recientes: { winrate: 40 } } }), "premier");
     expect(conFaceit[7]).toEqual({ nombre: "WIN", texto: "40%" });
   });
 

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as
 import { escribirJson, leerJson } from "../../almacen";
 import { Ayuda, Casilla, Interruptor, LineaMensaje, Pestanas, type Mensaje } from "../../componentes/controles";
 import { comandos, textoDeFallo } from "../../servicios/comandos";
-import { leerDatos, type DatosSuperposicion, type DlCounters, type DlItem, type DlRango, type JuegoConfig, type Partida, type SesionDeadlock } from "../../superposicion/eventos";
+import { leerDatos, type DatosSuperposicion, type DlCounters, type DlItemVentaja, type DlRango, type DlSesion, type JuegoConfig, type Partida } from "../../superposicion/eventos";
 import { PanelCounters, PanelDatos, PanelSesion } from "../../superposicion/paneles";
 import { WIDGETS, esDeadlock } from "../../superposicion/widgets";
 import { alternarWidget, cambiarEntrada, entradaDe, equiposDePrueba, GuardadoDemorado, leerConfig, posicionArrastre, type ConfigSuperposicion, type Temporizador } from "./config";
@@ -39,7 +39,7 @@ const RELOJ: Temporizador = { poner: (f, ms) => window.setTimeout(f, ms), quitar
 
 // The preview's counters when none are chosen in Deadlock → Counters.
 function muestraCounters(): DlCounters {
-  const item = (ranura: string, i: number): DlItem => ({ id: i, nombre: "Ítem", imagen: null, ranura, costo: null, ventaja: null });
+  const item = (ranura: string, i: number): DlItemVentaja => ({ id: i, nombre: "Ítem", imagen: null, ranura, costo: 0, ventaja: 0 });
   const ranuras = [
     ["vitality", "weapon", "spirit", "vitality"],
     ["spirit", "vitality", "weapon", "weapon"],
@@ -239,7 +239,7 @@ function VistaPrevia(props: {
     return () => o.disconnect();
   }, [pantalla.ancho]);
 
-  const sesion: SesionDeadlock = { rango: props.rango, victorias: 3, derrotas: 1 };
+  const sesion: DlSesion = { rango: props.rango, victorias: 3, derrotas: 1 };
   const counters = props.counters && props.counters.rivales.length > 0 ? props.counters : muestraCounters();
 
   const arrastrar = (panel: Panel) => (e: EventoPuntero<HTMLDivElement>) => {
