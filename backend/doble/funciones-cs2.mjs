@@ -121,10 +121,11 @@ export function confianzaDe(ficha, ahoraS = Date.now() / 1000) {
   return { puntaje, nivel, motivos };
 }
 
-export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now() }) {
-  // GET on an outside service; null on 404 (or 401/403 for Steam's private
-  // lists), a thrown Spanish text otherwise.
-  async function pedir(cual, ruta, params = {}, { nulos = [404] } = {}) {
+// GET on an outside service; null on 404 (or the statuses in `nulos`), a
+// thrown Spanish text otherwise. The address and key are settings; the answer
+// is capped in size and time and never followed to another address.
+export function crearPedir(servicios) {
+  return async function pedir(cual, ruta, params = {}, { nulos = [404] } = {}) {
     const s = servicios[cual];
     if (!s?.url || !/^https?:\/\//.test(s.url)) throw errorFuncion(503, "El servidor no tiene configurado el acceso a los datos públicos de los jugadores.");
     const url = new URL(ruta, s.url.endsWith("/") ? s.url : `${s.url}/`);
@@ -147,7 +148,11 @@ export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now
     } catch {
       throw errorFuncion(502, "Un servicio de datos de jugadores respondió algo que no se pudo leer.");
     }
-  }
+  };
+}
+
+export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now() }) {
+  const pedir = crearPedir(servicios);
   const opcional = (p) => p.catch(() => null);
 
   async function resolver(entrada) {

@@ -1,5 +1,7 @@
 // A throwaway cluster (and, when asked, the local backend over it) for the tests.
+import assert from "node:assert/strict";
 import { chmodSync, mkdtempSync, rmSync } from "node:fs";
+import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import pg from "pg";
@@ -41,4 +43,33 @@ export async function arrancarDoble(base, opciones = {}) {
     ...opciones,
   });
   return { ...doble, correos, ultimoCodigo: (email) => correos.filter((c) => c.email === email).at(-1)?.codigo };
+}
+
+// A JSON request to the local backend on `puerto`: {estado, cuerpo, texto}.
+export function pedirDoble(puerto, metodo, ruta, { cuerpo, token } = {}) {
+  return new Promise((resolver, rechazar) => {
+    const datos = cuerpo === undefined ? undefined : Buffer.from(JSON.stringify(cuerpo));
+    const h = { apikey: CLAVE, host: `127.0.0.1:${puerto}`, ...(datos ? { "content-type": "application/json", "content-length": datos.length } : {}) };
+    if (token) h.authorization = `Bearer ${token}`;
+    const p = request({ host: "127.0.0.1", port: puerto, method: metodo, path: ruta, headers: h, setHost: false }, (r) => {
+      const partes = [];
+      r.on("data", (x) => partes.push(x));
+      r.on("end", () => {
+        const texto = Buffer.concat(partes).toString("utf8");
+        resolver({ estado: r.statusCode, cuerpo: texto ? JSON.parse(texto) : undefined, texto });
+      });
+    });
+    p.on("error", rechazar);
+    if (datos) p.write(datos);
+    p.end();
+  });
+}
+
+// Signs up and activates an account on `doble`: the session it answers.
+export async function cuentaActiva(doble, email, password = "secreto1") {
+  const alta = await pedirDoble(doble.puerto, "POST", "/auth/v1/signup", { cuerpo: { email, password } });
+  assert.equal(alta.estado, 200, JSON.stringify(alta.cuerpo));
+  const v = await pedirDoble(doble.puerto, "POST", "/auth/v1/verify", { cuerpo: { email, token: doble.ultimoCodigo(email), type: "signup" } });
+  assert.equal(v.estado, 200, JSON.stringify(v.cuerpo));
+  return v.cuerpo;
 }
