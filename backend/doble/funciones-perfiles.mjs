@@ -3,7 +3,7 @@
 // profile name turned into a SteamID64 (steam-id). They read the outside
 // services through the same checked GET as the CS2 functions; the FACEIT
 // rank is stored in rangos_faceit as service_role, the only writer of that
-// table.
+// table. Each is served only while its service is set.
 import { errorFuncion } from "./funciones.mjs";
 import { Rechazo, esObjeto } from "./http.mjs";
 import { crearPedir, esSteam64 } from "./funciones-cs2.mjs";
@@ -258,5 +258,8 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     return { steam64 };
   }
 
-  return { faceit, premier, "steam-id": steamId };
+  // A function whose outside service is not set is not deployed: it answers
+  // as the platform does for a missing function, and the pages say so.
+  const hay = (cual) => typeof servicios[cual]?.url === "string" && /^https?:\/\//.test(servicios[cual].url);
+  return { ...(hay("faceit") ? { faceit } : {}), ...(hay("leetify") ? { premier } : {}), ...(hay("steam") ? { "steam-id": steamId } : {}) };
 }

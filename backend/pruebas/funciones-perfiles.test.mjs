@@ -298,6 +298,18 @@ describe("steam-id", () => {
     assert.deepEqual(servicios.pedidos, []);
   });
 
+  it("sin su servicio configurado una función no está publicada", async () => {
+    const sinServicios = await arrancarDoble(base);
+    try {
+      for (const nombre of ["faceit", "premier", "steam-id"]) {
+        const r = await pedirDoble(sinServicios.puerto, "POST", `/functions/v1/${nombre}`, { cuerpo: { usuario_id: ana.user.id, nombre: "limpito" }, token: ana.access_token });
+        assert.deepEqual([r.estado, r.cuerpo], [404, { message: "Function not found" }], nombre);
+      }
+    } finally {
+      await sinServicios.cerrar();
+    }
+  });
+
   it("Steam caído o con otra forma es un error con texto", async () => {
     servicios.datos.caido.add("steam");
     const caido = await funcion("steam-id", { nombre: "limpito" });
