@@ -45,18 +45,22 @@ export async function arrancarDoble(base, opciones = {}) {
   return { ...doble, correos, ultimoCodigo: (email) => correos.filter((c) => c.email === email).at(-1)?.codigo };
 }
 
-// A JSON request to the local backend on `puerto`: {estado, cuerpo, texto}.
-export function pedirDoble(puerto, metodo, ruta, { cuerpo, token } = {}) {
+// A raw request to the local backend on `puerto`, so that a test controls
+// every header and byte: `cuerpo` is bytes, a text or a value sent as JSON;
+// a header set to null in `cabeceras` is left out. Answers {estado,
+// cabeceras, cuerpo (the JSON read), texto}.
+export function pedirDoble(puerto, metodo, ruta, { cuerpo, cabeceras = {}, token } = {}) {
   return new Promise((resolver, rechazar) => {
-    const datos = cuerpo === undefined ? undefined : Buffer.from(JSON.stringify(cuerpo));
-    const h = { apikey: CLAVE, host: `127.0.0.1:${puerto}`, ...(datos ? { "content-type": "application/json", "content-length": datos.length } : {}) };
+    const datos = cuerpo === undefined ? undefined : Buffer.isBuffer(cuerpo) ? cuerpo : Buffer.from(typeof cuerpo === "string" ? cuerpo : JSON.stringify(cuerpo));
+    const h = { apikey: CLAVE, host: `127.0.0.1:${puerto}`, ...(datos ? { "content-type": "application/json", "content-length": datos.length } : {}), ...cabeceras };
     if (token) h.authorization = `Bearer ${token}`;
+    for (const [k, v] of Object.entries(h)) if (v === null) delete h[k];
     const p = request({ host: "127.0.0.1", port: puerto, method: metodo, path: ruta, headers: h, setHost: false }, (r) => {
       const partes = [];
       r.on("data", (x) => partes.push(x));
       r.on("end", () => {
         const texto = Buffer.concat(partes).toString("utf8");
-        resolver({ estado: r.statusCode, cuerpo: texto ? JSON.parse(texto) : undefined, texto });
+        resolver({ estado: r.statusCode, cabeceras: r.headers, cuerpo: texto ? JSON.parse(texto) : undefined, texto });
       });
     });
     p.on("error", rechazar);
