@@ -6,7 +6,7 @@
 //   servicios = { steam: {url, clave}, faceit: {url, clave}, leetify: {url, clave} }
 // Every answer of an outside service is checked before use; a card is stored
 // (guardar_ficha_cs2, as service_role) only as this code built it.
-import { errorFuncion } from "./funciones.mjs";
+import { comoServicio, errorFuncion } from "./funciones.mjs";
 
 const STEAM64 = /^7656\d{13}$/;
 const VANIDAD = /^[A-Za-z0-9_-]{2,32}$/;
@@ -273,20 +273,7 @@ export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now
     return ficha;
   }
 
-  async function guardar(ficha) {
-    const c = await pool.connect();
-    try {
-      await c.query("begin");
-      await c.query("set local role service_role");
-      await c.query("select public.guardar_ficha_cs2($1, $2)", [ficha.steam64, ficha]);
-      await c.query("commit");
-    } catch (e) {
-      await c.query("rollback").catch(() => {});
-      throw e;
-    } finally {
-      c.release();
-    }
-  }
+  const guardar = (ficha) => comoServicio(pool, (c) => c.query("select public.guardar_ficha_cs2($1, $2)", [ficha.steam64, ficha]));
 
   async function fichaJugador(cuerpo) {
     const steam64 = await resolver(cuerpo.steam);

@@ -4,7 +4,7 @@
 // services through the same checked GET as the CS2 functions; the FACEIT
 // rank is stored in rangos_faceit as service_role, the only writer of that
 // table. Each is served only while its service is set.
-import { errorFuncion } from "./funciones.mjs";
+import { comoServicio, errorFuncion } from "./funciones.mjs";
 import { Rechazo, esObjeto } from "./http.mjs";
 import { crearPedir, esSteam64 } from "./funciones-cs2.mjs";
 
@@ -116,23 +116,6 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     return esObjeto(r.rows[0]?.redes) ? r.rows[0].redes : {};
   }
 
-  // Runs `f(cliente)` as service_role in one transaction.
-  async function comoServicio(f) {
-    const c = await pool.connect();
-    try {
-      await c.query("begin");
-      await c.query("set local role service_role");
-      const r = await f(c);
-      await c.query("commit");
-      return r;
-    } catch (e) {
-      await c.query("rollback").catch(() => {});
-      throw e;
-    } finally {
-      c.release();
-    }
-  }
-
   // The FACEIT player of an account key: {estado, mensaje, rango}.
   async function buscarFaceit(c) {
     let jugador;
@@ -160,7 +143,7 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
   // nothing when the account has none. True when it was stored.
   async function guardarRango(usuarioId, estado, rango) {
     try {
-      await comoServicio((c) =>
+      await comoServicio(pool, (c) =>
         estado === "ok"
           ? c.query(
               `insert into public.rangos_faceit (usuario_id, nickname, nivel, elo, cuenta, actualizado) values ($1, $2, $3, $4, $5, now())

@@ -1,10 +1,12 @@
 // A throwaway cluster (and, when asked, the local backend over it) for the tests.
 import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
 import { chmodSync, mkdtempSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import pg from "pg";
+import { firmarToken } from "../doble/auth.mjs";
 import { arrancarPostgres } from "../doble/postgres.mjs";
 import { crearDoble } from "../doble/servidor.mjs";
 
@@ -76,4 +78,20 @@ export async function cuentaActiva(doble, email, password = "secreto1") {
   const v = await pedirDoble(doble.puerto, "POST", "/auth/v1/verify", { cuerpo: { email, token: doble.ultimoCodigo(email), type: "signup" } });
   assert.equal(v.estado, 200, JSON.stringify(v.cuerpo));
   return v.cuerpo;
+}
+
+// An account made straight in the database (`consulta(sql, valores)`), with
+// the user name `usuario` when given and a live session of a local backend
+// signed with `secreto`: {id, email, token, sesion (the session as the
+// client library stores it)}.
+export async function cuentaConSesion(consulta, secreto, { email, usuario, segundos = 3600 }) {
+  const id = randomUUID();
+  await consulta("insert into auth.users (id, email) values ($1, $2)", [id, email]);
+  if (usuario) await consulta("update public.perfiles set usuario = $2 where id = $1", [id, usuario]);
+  const sesionId = randomUUID();
+  await consulta("insert into doble.sesiones (id, usuario, refresco) values ($1, $2, $3)", [sesionId, id, randomUUID()]);
+  const exp = Math.floor(Date.now() / 1000) + segundos;
+  const token = firmarToken(secreto, { sub: id, email, role: "authenticated", aud: "authenticated", exp, session_id: sesionId });
+  const user = { id, aud: "authenticated", role: "authenticated", email, app_metadata: {}, user_metadata: {}, created_at: new Date().toISOString() };
+  return { id, email, token, sesion: JSON.stringify({ access_token: token, token_type: "bearer", expires_in: segundos, expires_at: exp, refresh_token: "renovar", user }) };
 }

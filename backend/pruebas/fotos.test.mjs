@@ -5,9 +5,7 @@ import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { request } from "node:http";
-import { firmarToken } from "../doble/auth.mjs";
-import { arrancarBase, arrancarDoble, CLAVE } from "./comun.mjs";
-import { nuevaCuenta } from "./roles.mjs";
+import { arrancarBase, arrancarDoble, CLAVE, cuentaConSesion } from "./comun.mjs";
 
 let base;
 let doble;
@@ -24,13 +22,7 @@ after(async () => {
   await base?.detener();
 });
 
-async function conSesion(email) {
-  const id = await nuevaCuenta(base, email);
-  const sesion = randomUUID();
-  await base.pool.query("insert into doble.sesiones (id, usuario, refresco) values ($1, $2, $3)", [sesion, id, randomUUID()]);
-  const token = firmarToken("s".repeat(48), { sub: id, role: "authenticated", aud: "authenticated", exp: Math.floor(Date.now() / 1000) + 600, session_id: sesion });
-  return { id, token };
-}
+const conSesion = (email) => cuentaConSesion((sql, valores) => base.pool.query(sql, valores), "s".repeat(48), { email, segundos: 600 });
 
 beforeEach(async () => {
   await base.pool.query("delete from storage.objects");

@@ -7,12 +7,11 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { randomUUID } from "node:crypto";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
-import { firmarToken } from "../../backend/doble/auth.mjs";
 import { crearDoble } from "../../backend/doble/servidor.mjs";
+import { cuentaConSesion } from "../../backend/pruebas/comun.mjs";
 import { arrancarServiciosCs2, jugadoresDeEjemplo, LIMPIO } from "./cs2-servicios.mjs";
 import { CUENTA, abrirDobleDeadlock } from "./deadlock-doble.mjs";
 import { abrirEn, ok } from "./ir-a.mjs";
@@ -51,20 +50,8 @@ after(async () => {
 
 const sql = (texto, valores = []) => consultar(postgres.conexion, texto, valores);
 
-// An account with a user name and a live session of the local backend: its
-// id and the session as the client library stores it.
-async function cuenta(usuario) {
-  const id = randomUUID();
-  const email = `${usuario.replace(/\W/g, "")}-${id.slice(0, 8)}@prueba.ar`;
-  await sql("insert into auth.users (id, email) values ($1, $2)", [id, email]);
-  await sql("update public.perfiles set usuario = $2 where id = $1", [id, usuario]);
-  const sesionId = randomUUID();
-  await sql("insert into doble.sesiones (id, usuario, refresco) values ($1, $2, $3)", [sesionId, id, randomUUID()]);
-  const exp = Math.floor(Date.now() / 1000) + 3600;
-  const token = firmarToken(SECRETO, { sub: id, email, role: "authenticated", aud: "authenticated", exp, session_id: sesionId });
-  const user = { id, aud: "authenticated", role: "authenticated", email, app_metadata: {}, user_metadata: {}, created_at: new Date().toISOString() };
-  return { id, usuario, sesion: JSON.stringify({ access_token: token, token_type: "bearer", expires_in: 3600, expires_at: exp, refresh_token: "renovar", user }) };
-}
+// An account with a user name and a live session of the local backend.
+const cuenta = (usuario) => cuentaConSesion(sql, SECRETO, { email: `${usuario.replace(/\W/g, "")}@prueba.ar`, usuario });
 
 // Opens `seccion` signed in as `quien`; the hosted backend's fixed address
 // goes to this test's instance and the statistics service to its double.
