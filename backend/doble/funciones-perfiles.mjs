@@ -71,6 +71,13 @@ const fallo = (t) => new FalloServicio(t);
 
 const esEnteroEn = (v, min, max = Number.MAX_SAFE_INTEGER) => Number.isSafeInteger(v) && v >= min && v <= max;
 
+// A rank stored this recently is answered again without asking FACEIT, and
+// a Premier answer is reused this long: the pages ask on every profile they
+// open or show, and the services' quotas are the backend's.
+const REPOSO_FACEIT_S = 60;
+const VIGENCIA_PREMIER_MS = 10 * 60 * 1000;
+const TOPE_PREMIER = 1000;
+
 export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Date.now() }) {
   const pedir = crearPedir(servicios);
 
@@ -95,12 +102,12 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     throw fallo("Steam respondió algo que no se pudo leer. Reintentá en un rato.");
   }
 
-  function usuarioPedido(cuerpo, usuario, { soloPropio }) {
+  function usuarioPedido(cuerpo, usuario, { soloPropio, ajeno = "Solo podés consultar tu propio perfil." }) {
     if (typeof cuerpo.usuario_id !== "string" || !UUID.test(cuerpo.usuario_id)) throw errorFuncion(400, "Falta el usuario_id del perfil.");
     const preview = cuerpo.modo === "vista_previa";
     if (cuerpo.modo !== undefined && !preview) throw errorFuncion(400, "El modo pedido no existe.");
     if ((soloPropio || preview) && cuerpo.usuario_id.toLowerCase() !== String(usuario).toLowerCase()) {
-      throw errorFuncion(403, "Solo podés consultar tu propio perfil.");
+      throw errorFuncion(403, ajeno);
     }
     return { id: cuerpo.usuario_id.toLowerCase(), preview };
   }
@@ -160,14 +167,20 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     }
   }
 
+  // The stored rank of the user when it belongs to `cuenta` (null otherwise),
+  // and whether it was stored a moment ago.
   async function rangoGuardado(usuarioId, cuenta) {
-    const r = await pool.query("select nickname, cuenta, nivel, elo from public.rangos_faceit where usuario_id = $1", [usuarioId]);
+    const r = await pool.query(
+      "select nickname, cuenta, nivel, elo, actualizado > now() - make_interval(secs => $2) as reciente from public.rangos_faceit where usuario_id = $1",
+      [usuarioId, REPOSO_FACEIT_S],
+    );
     const f = r.rows[0];
-    return f && f.cuenta === cuenta ? { nickname: f.nickname, cuenta: f.cuenta, nivel: f.nivel, elo: f.elo } : null;
+    return f && f.cuenta === cuenta ? { rango: { nickname: f.nickname, cuenta: f.cuenta, nivel: f.nivel, elo: f.elo }, reciente: f.reciente } : { rango: null, reciente: false };
   }
 
   async function faceit(cuerpo, { usuario }) {
-    const u = usuarioPedido(cuerpo, usuario, { soloPropio: true });
+    // Each user refreshes (and so writes) only the own rank.
+    const u = usuarioPedido(cuerpo, usuario, { soloPropio: true, ajeno: "Solo podés actualizar tu propio rango de FACEIT: el de cada jugador se actualiza cuando abre su perfil." });
     let redes;
     if (u.preview) {
       if (!esObjeto(cuerpo.redes)) throw errorFuncion(400, "Mandá las redes del perfil a consultar.");
@@ -177,6 +190,10 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     }
     const c = cuentaDeRedes(redes);
     const respuesta = (r) => ({ version: 2, cuenta: c.cuenta, mensaje: "", estado: "error", rango: null, desactualizado: false, persistido: false, ...r });
+    if (!u.preview && c.cuenta) {
+      const guardado = await rangoGuardado(u.id, c.cuenta);
+      if (guardado.reciente) return respuesta({ estado: "ok", mensaje: "Rango de FACEIT actualizado.", rango: guardado.rango, persistido: true });
+    }
     let hallado;
     if (!c.cuenta) {
       hallado = { estado: "sin_cuenta", mensaje: c.error ?? "Agregá tu cuenta de Steam o tu usuario de FACEIT para consultar el rango." };
@@ -186,8 +203,8 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
       } catch (e) {
         if (!(e instanceof FalloServicio)) throw e;
         // FACEIT (or Steam) failed: the stored rank of this same account, marked outdated.
-        const guardado = await rangoGuardado(u.id, c.cuenta);
-        return respuesta({ estado: "error", mensaje: e.message, rango: guardado, desactualizado: guardado !== null });
+        const { rango } = await rangoGuardado(u.id, c.cuenta);
+        return respuesta({ estado: "error", mensaje: e.message, rango, desactualizado: rango !== null });
       }
     }
     if (u.preview) return respuesta({ mensaje: hallado.estado === "ok" ? "Rango de FACEIT encontrado." : hallado.mensaje, ...hallado });
@@ -200,6 +217,24 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     return respuesta({ ...hallado, mensaje, persistido });
   }
 
+  // The Premier state of a Steam account from Leetify: {estado, mensaje, rango}.
+  async function consultarPremier(c) {
+    const steam64 = await steam64De(c.handle);
+    if (!steam64) return { estado: "no_disponible", mensaje: "No encontramos ese perfil de Steam.", rango: null };
+    const p = await consultar("leetify", "Leetify", "v3/profile", { steam64_id: steam64 });
+    if (p === null) return { estado: "no_disponible", mensaje: "Leetify todavía no tiene datos de esa cuenta.", rango: null };
+    const ilegible = fallo("Leetify respondió algo que no se pudo leer. Reintentá en un rato.");
+    if (!esObjeto(p) || (p.ranks !== undefined && p.ranks !== null && !esObjeto(p.ranks))) throw ilegible;
+    if (p.privacy_mode === "private") return { estado: "privado", mensaje: "Ese perfil de Leetify es privado: hacelo público para mostrar Premier.", rango: null };
+    const rating = p.ranks?.premier;
+    if (rating === undefined || rating === null || rating === 0) return { estado: "no_disponible", mensaje: "Leetify no tiene un rating Premier de esa cuenta.", rango: null };
+    if (!esEnteroEn(rating, 1)) throw ilegible;
+    return { estado: "ok", mensaje: "Rating Premier de Leetify.", rango: { rating, steam64, cuenta: c.cuenta, consultado: new Date(ahora()).toISOString() } };
+  }
+
+  // Account key → {hasta, respuesta}; failures are never kept.
+  const premiers = new Map();
+
   async function premier(cuerpo, { usuario }) {
     // Nothing is written: any signed-in user may see another player's
     // rating from the Steam handle that player published.
@@ -208,22 +243,19 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
     const c = cuentaDeRedes(redes, true);
     const respuesta = (r) => ({ version: 1, cuenta: c.cuenta, rango: null, ...r });
     if (!c.cuenta) return respuesta({ estado: "sin_steam", mensaje: c.error ?? "Agregá tu cuenta de Steam para consultar Premier." });
+    const previa = premiers.get(c.cuenta);
+    if (previa && previa.hasta > ahora()) return respuesta(previa.respuesta);
+    let r;
     try {
-      const steam64 = await steam64De(c.handle);
-      if (!steam64) return respuesta({ estado: "no_disponible", mensaje: "No encontramos ese perfil de Steam." });
-      const p = await consultar("leetify", "Leetify", "v3/profile", { steam64_id: steam64 });
-      if (p === null) return respuesta({ estado: "no_disponible", mensaje: "Leetify todavía no tiene datos de esa cuenta." });
-      const ilegible = fallo("Leetify respondió algo que no se pudo leer. Reintentá en un rato.");
-      if (!esObjeto(p) || (p.ranks !== undefined && p.ranks !== null && !esObjeto(p.ranks))) throw ilegible;
-      if (p.privacy_mode === "private") return respuesta({ estado: "privado", mensaje: "Ese perfil de Leetify es privado: hacelo público para mostrar Premier." });
-      const rating = p.ranks?.premier;
-      if (rating === undefined || rating === null || rating === 0) return respuesta({ estado: "no_disponible", mensaje: "Leetify no tiene un rating Premier de esa cuenta." });
-      if (!esEnteroEn(rating, 1)) throw ilegible;
-      return respuesta({ estado: "ok", mensaje: "Rating Premier de Leetify.", rango: { rating, steam64, cuenta: c.cuenta, consultado: new Date(ahora()).toISOString() } });
+      r = await consultarPremier(c);
     } catch (e) {
       if (!(e instanceof FalloServicio)) throw e;
       return respuesta({ estado: "error", mensaje: e.message });
     }
+    premiers.delete(c.cuenta);
+    premiers.set(c.cuenta, { hasta: ahora() + VIGENCIA_PREMIER_MS, respuesta: r });
+    if (premiers.size > TOPE_PREMIER) premiers.delete(premiers.keys().next().value);
+    return respuesta(r);
   }
 
   async function steamId(cuerpo) {

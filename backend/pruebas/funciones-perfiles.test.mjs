@@ -4,7 +4,7 @@
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { arrancarBase, arrancarDoble, cuentaActiva, pedirDoble } from "./comun.mjs";
-import { cuentaDeRedes, leerHandle } from "../doble/funciones-perfiles.mjs";
+import { crearFuncionesPerfiles, cuentaDeRedes, leerHandle } from "../doble/funciones-perfiles.mjs";
 import { arrancarServiciosCs2, jugadoresDeEjemplo, LIMPIO, PRIVADO, TRAMPOSO } from "../../web/pruebas/cs2-servicios.mjs";
 
 const SOLO_FACEIT = { id: "22222222-2222-4222-8222-222222222222", nickname: "SoloFace", nivel: 4, elo: 980 };
@@ -43,8 +43,15 @@ beforeEach(async () => {
 const funcion = (nombre, cuerpo, sesion = ana) => pedirDoble(doble.puerto, "POST", `/functions/v1/${nombre}`, { cuerpo, token: sesion?.access_token });
 const redes = (sesion, r) => base.pool.query("insert into public.jugadores (usuario_id, redes) values ($1, $2)", [sesion.user.id, r]);
 const guardado = async (sesion) => (await base.pool.query("select nickname, cuenta, nivel, elo from public.rangos_faceit where usuario_id = $1", [sesion.user.id])).rows[0] ?? null;
+// A rank stored by an earlier lookup, some minutes ago.
 const guardarRango = (sesion, r) =>
-  base.pool.query("insert into public.rangos_faceit (usuario_id, nickname, nivel, elo, cuenta) values ($1, $2, $3, $4, $5)", [sesion.user.id, r.nickname, r.nivel, r.elo, r.cuenta]);
+  base.pool.query("insert into public.rangos_faceit (usuario_id, nickname, nivel, elo, cuenta, actualizado) values ($1, $2, $3, $4, $5, now() - interval '5 minutes')", [
+    sesion.user.id,
+    r.nickname,
+    r.nivel,
+    r.elo,
+    r.cuenta,
+  ]);
 
 // What the profiles page accepts of a `faceit` answer; every answer here must pass.
 function faceitValida(r) {
@@ -213,6 +220,24 @@ describe("faceit", () => {
     assert.deepEqual(await guardado(ana), viejo);
   });
 
+  it("un rango guardado hace menos de un minuto se responde sin volver a preguntarle a FACEIT", async () => {
+    await redes(ana, { steam: LIMPIO });
+    const primera = await faceit({ usuario_id: ana.user.id });
+    const pedidos = servicios.pedidos.length;
+    servicios.datos.caido.add("faceit");
+    const segunda = await faceit({ usuario_id: ana.user.id });
+    assert.deepEqual([segunda.estado, segunda.rango, segunda.persistido, segunda.desactualizado], ["ok", primera.rango, true, false]);
+    assert.equal(servicios.pedidos.length, pedidos);
+    // With other networks saved the stored rank is another account's: FACEIT is asked.
+    await base.pool.query("update public.jugadores set redes = $2 where usuario_id = $1", [ana.user.id, { faceit: "SoloFace" }]);
+    servicios.datos.caido.clear();
+    assert.equal((await faceit({ usuario_id: ana.user.id })).rango.cuenta, "faceit:soloface");
+    await base.pool.query("update public.rangos_faceit set actualizado = now() - interval '61 seconds'");
+    const antes = servicios.pedidos.length;
+    await faceit({ usuario_id: ana.user.id });
+    assert.ok(servicios.pedidos.length > antes);
+  });
+
   it("la vista previa consulta las redes que manda sin guardar nada", async () => {
     await redes(ana, { faceit: "SoloFace" });
     const r = await faceit({ usuario_id: ana.user.id, modo: "vista_previa", redes: { steam: `steamcommunity.com/profiles/${LIMPIO}` } });
@@ -230,7 +255,7 @@ describe("faceit", () => {
     for (const cuerpo of [{ usuario_id: beto.user.id }, { usuario_id: beto.user.id, modo: "vista_previa", redes: { steam: LIMPIO } }]) {
       const r = await funcion("faceit", cuerpo, ana);
       assert.equal(r.estado, 403, JSON.stringify(cuerpo));
-      assert.equal(r.cuerpo.error, "Solo podés consultar tu propio perfil.");
+      assert.equal(r.cuerpo.error, "Solo podés actualizar tu propio rango de FACEIT: el de cada jugador se actualiza cuando abre su perfil.");
     }
     for (const usuario_id of [undefined, "no-es-un-id", 5]) assert.equal((await funcion("faceit", { usuario_id })).estado, 400);
     assert.equal((await funcion("faceit", { usuario_id: ana.user.id }, null)).estado, 401);
@@ -273,9 +298,28 @@ describe("premier", () => {
     }
   });
 
+  it("reusa una respuesta por diez minutos; una falla no se guarda", async () => {
+    let t = Date.parse("2026-12-19T12:00:00Z");
+    const f = crearFuncionesPerfiles({ pool: base.pool, servicios: servicios.servicios, ahora: () => t });
+    const pedir = () => f.premier({ usuario_id: ana.user.id, modo: "vista_previa", steam: LIMPIO }, { usuario: ana.user.id });
+    servicios.datos.caido.add("leetify");
+    assert.equal(premierValida(await pedir()).estado, "error");
+    servicios.datos.caido.clear();
+    const primera = premierValida(await pedir());
+    assert.deepEqual([primera.estado, primera.rango.consultado], ["ok", "2026-12-19T12:00:00.000Z"]);
+    const leetify = () => servicios.pedidos.filter((p) => p.servicio === "leetify").length;
+    const n = leetify();
+    t += 9 * 60 * 1000;
+    assert.deepEqual(await pedir(), primera);
+    assert.equal(leetify(), n);
+    t += 2 * 60 * 1000;
+    assert.equal((await pedir()).rango.consultado, "2026-12-19T12:11:00.000Z");
+    assert.equal(leetify(), n + 1);
+  });
+
   it("la vista previa es solo del propio usuario", async () => {
     const r = await funcion("premier", { usuario_id: beto.user.id, modo: "vista_previa", steam: LIMPIO }, ana);
-    assert.equal(r.estado, 403);
+    assert.deepEqual([r.estado, r.cuerpo.error], [403, "Solo podés consultar tu propio perfil."]);
     assert.equal((await funcion("premier", { usuario_id: ana.user.id, modo: "vista_previa", steam: "x".repeat(301) })).estado, 400);
     assert.deepEqual(servicios.pedidos, []);
   });
