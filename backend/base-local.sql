@@ -1,7 +1,7 @@
 -- What the hosted backend already provides before the migrations run, for a
--- local PostgreSQL: the request roles, the auth schema with its users table
--- and the functions that read the signed-in user's claims. The migrations in
--- migraciones/ rely only on these names.
+-- local PostgreSQL: the request roles, the functions' service_role, the auth
+-- schema with its users table and the functions that read the signed-in
+-- user's claims. The migrations in migraciones/ rely only on these names.
 do $$
 begin
   if not exists (select 1 from pg_roles where rolname = 'anon') then
@@ -9,6 +9,10 @@ begin
   end if;
   if not exists (select 1 from pg_roles where rolname = 'authenticated') then
     create role authenticated nologin noinherit;
+  end if;
+  -- The role of the backend's own functions.
+  if not exists (select 1 from pg_roles where rolname = 'service_role') then
+    create role service_role nologin noinherit bypassrls;
   end if;
 end
 $$;

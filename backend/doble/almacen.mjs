@@ -4,32 +4,15 @@
 // a public bucket's files. Writes run as the request's role, so the row
 // rules on storage.objects decide; the bucket's size cap and content types
 // are checked here, as the hosted service does.
-import { Rechazo, esObjeto, leerCuerpo, responder } from "./http.mjs";
+import { Rechazo, esObjeto, leerBytes, leerCuerpo, responder } from "./http.mjs";
 
 const RUTA = /^[A-Za-z0-9_.-]{1,100}(\/[A-Za-z0-9_.-]{1,200}){0,8}$/;
 const BUCKET = /^[a-z0-9-]{1,63}$/;
 const errorAlmacen = (estado, message, error = "InvalidRequest") => new Rechazo(estado, { statusCode: String(estado), error, message });
 
-function leerBytes(pedido, tope) {
-  return new Promise((resolver, rechazar) => {
-    const partes = [];
-    let largo = 0;
-    let cortado = false;
-    pedido.on("data", (p) => {
-      if (cortado) return;
-      largo += p.length;
-      if (largo > tope) {
-        cortado = true;
-        rechazar(errorAlmacen(413, "The object exceeded the maximum allowed size", "Payload too large"));
-        pedido.resume();
-        return;
-      }
-      partes.push(p);
-    });
-    pedido.on("error", (e) => rechazar(errorAlmacen(400, e.message)));
-    pedido.on("end", () => !cortado && resolver(Buffer.concat(partes)));
-  });
-}
+// A body over the bucket's cap is refused in the storage service's words.
+const errorSubida = (estado, texto) =>
+  estado === 413 ? errorAlmacen(413, "The object exceeded the maximum allowed size", "Payload too large") : errorAlmacen(estado, texto);
 
 export function crearAlmacen({ pool, reclamos }) {
   async function comoRol(pedido, sql, valores) {
@@ -68,7 +51,7 @@ export function crearAlmacen({ pool, reclamos }) {
     const tope = Number(info.file_size_limit ?? 50 * 1024 * 1024);
     const declarado = pedido.headers["content-length"];
     if (declarado !== undefined && (!/^\d+$/.test(declarado) || Number(declarado) > tope)) throw errorAlmacen(413, "The object exceeded the maximum allowed size", "Payload too large");
-    const bytes = await leerBytes(pedido, tope);
+    const bytes = await leerBytes(pedido, tope, errorSubida);
     if (bytes.length === 0) throw errorAlmacen(400, "Empty file");
     const reemplazar = pedido.headers["x-upsert"] === "true";
     const sql = `insert into storage.objects (bucket_id, name, contenido, tipo) values ($1, $2, $3, $4)${reemplazar ? " on conflict (bucket_id, name) do update set contenido = excluded.contenido, tipo = excluded.tipo" : ""}`;

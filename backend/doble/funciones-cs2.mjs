@@ -6,7 +6,7 @@
 //   servicios = { steam: {url, clave}, faceit: {url, clave}, leetify: {url, clave} }
 // Every answer of an outside service is checked before use; a card is stored
 // (guardar_ficha_cs2, as service_role) only as this code built it.
-import { errorFuncion } from "./funciones.mjs";
+import { comoServicio, errorFuncion } from "./funciones.mjs";
 
 const STEAM64 = /^7656\d{13}$/;
 const VANIDAD = /^[A-Za-z0-9_-]{2,32}$/;
@@ -121,10 +121,11 @@ export function confianzaDe(ficha, ahoraS = Date.now() / 1000) {
   return { puntaje, nivel, motivos };
 }
 
-export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now() }) {
-  // GET on an outside service; null on 404 (or 401/403 for Steam's private
-  // lists), a thrown Spanish text otherwise.
-  async function pedir(cual, ruta, params = {}, { nulos = [404] } = {}) {
+// GET on an outside service; null on 404 (or the statuses in `nulos`), a
+// thrown Spanish text otherwise. The address and key are settings; the answer
+// is capped in size and time and never followed to another address.
+export function crearPedir(servicios) {
+  return async function pedir(cual, ruta, params = {}, { nulos = [404] } = {}) {
     const s = servicios[cual];
     if (!s?.url || !/^https?:\/\//.test(s.url)) throw errorFuncion(503, "El servidor no tiene configurado el acceso a los datos públicos de los jugadores.");
     const url = new URL(ruta, s.url.endsWith("/") ? s.url : `${s.url}/`);
@@ -147,7 +148,11 @@ export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now
     } catch {
       throw errorFuncion(502, "Un servicio de datos de jugadores respondió algo que no se pudo leer.");
     }
-  }
+  };
+}
+
+export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now() }) {
+  const pedir = crearPedir(servicios);
   const opcional = (p) => p.catch(() => null);
 
   async function resolver(entrada) {
@@ -268,20 +273,7 @@ export function crearFuncionesCs2({ pool, servicios = {}, ahora = () => Date.now
     return ficha;
   }
 
-  async function guardar(ficha) {
-    const c = await pool.connect();
-    try {
-      await c.query("begin");
-      await c.query("set local role service_role");
-      await c.query("select public.guardar_ficha_cs2($1, $2)", [ficha.steam64, ficha]);
-      await c.query("commit");
-    } catch (e) {
-      await c.query("rollback").catch(() => {});
-      throw e;
-    } finally {
-      c.release();
-    }
-  }
+  const guardar = (ficha) => comoServicio(pool, (c) => c.query("select public.guardar_ficha_cs2($1, $2)", [ficha.steam64, ficha]));
 
   async function fichaJugador(cuerpo) {
     const steam64 = await resolver(cuerpo.steam);

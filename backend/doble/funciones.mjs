@@ -7,6 +7,24 @@ import { Rechazo, esObjeto, leerCuerpo, responder } from "./http.mjs";
 const TOPE_CUERPO = 64 * 1024;
 export const errorFuncion = (estado, texto) => new Rechazo(estado, { error: texto });
 
+// Runs `f(cliente)` in one transaction as service_role, the role of the
+// backend's own functions (the only writer of the tables they fill).
+export async function comoServicio(pool, f) {
+  const c = await pool.connect();
+  try {
+    await c.query("begin");
+    await c.query("set local role service_role");
+    const r = await f(c);
+    await c.query("commit");
+    return r;
+  } catch (e) {
+    await c.query("rollback").catch(() => {});
+    throw e;
+  } finally {
+    c.release();
+  }
+}
+
 export function crearFunciones({ reclamos, funciones }) {
   async function atender(pedido, res, ruta) {
     try {

@@ -10,13 +10,11 @@ export class Rechazo extends Error {
 
 const DECODIFICADOR = new TextDecoder("utf-8", { fatal: true });
 
-// Reads the body as JSON. An empty body is `undefined`. `error(estado, texto)`
-// builds the rejection in the caller's service format.
-export function leerCuerpo(pedido, tope, error) {
+// Reads the raw body, at most `tope` bytes: a Buffer, empty when there is
+// none. `error(estado, texto)` builds the rejection in the caller's service
+// format.
+export function leerBytes(pedido, tope, error) {
   return new Promise((resolver, rechazar) => {
-    const declarado = pedido.headers["content-length"];
-    if (declarado !== undefined && !/^\d+$/.test(declarado)) return rechazar(error(400, "Invalid Content-Length"));
-    if (declarado !== undefined && Number(declarado) > tope) return rechazar(error(413, "Request body too large"));
     const partes = [];
     let largo = 0;
     let cortado = false;
@@ -32,24 +30,30 @@ export function leerCuerpo(pedido, tope, error) {
       partes.push(p);
     });
     pedido.on("error", (e) => rechazar(error(400, e.message)));
-    pedido.on("end", () => {
-      if (cortado) return;
-      if (largo === 0) return resolver(undefined);
-      const tipo = (pedido.headers["content-type"] ?? "").toLowerCase();
-      if (!/^application\/json\s*(;\s*charset=utf-8\s*)?$/.test(tipo)) return rechazar(error(415, "Content-Type must be application/json"));
-      let texto;
-      try {
-        texto = DECODIFICADOR.decode(Buffer.concat(partes));
-      } catch {
-        return rechazar(error(400, "Request body is not valid UTF-8"));
-      }
-      try {
-        resolver(JSON.parse(texto));
-      } catch {
-        rechazar(error(400, "Request body is not valid JSON"));
-      }
-    });
+    pedido.on("end", () => !cortado && resolver(Buffer.concat(partes)));
   });
+}
+
+// Reads the body as JSON. An empty body is `undefined`.
+export async function leerCuerpo(pedido, tope, error) {
+  const declarado = pedido.headers["content-length"];
+  if (declarado !== undefined && !/^\d+$/.test(declarado)) throw error(400, "Invalid Content-Length");
+  if (declarado !== undefined && Number(declarado) > tope) throw error(413, "Request body too large");
+  const bytes = await leerBytes(pedido, tope, error);
+  if (bytes.length === 0) return undefined;
+  const tipo = (pedido.headers["content-type"] ?? "").toLowerCase();
+  if (!/^application\/json\s*(;\s*charset=utf-8\s*)?$/.test(tipo)) throw error(415, "Content-Type must be application/json");
+  let texto;
+  try {
+    texto = DECODIFICADOR.decode(bytes);
+  } catch {
+    throw error(400, "Request body is not valid UTF-8");
+  }
+  try {
+    return JSON.parse(texto);
+  } catch {
+    throw error(400, "Request body is not valid JSON");
+  }
 }
 
 export function esObjeto(v) {

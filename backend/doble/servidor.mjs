@@ -9,13 +9,14 @@ import { crearAlmacen } from "./almacen.mjs";
 import { crearAuth } from "./auth.mjs";
 import { crearFunciones } from "./funciones.mjs";
 import { crearFuncionesCs2 } from "./funciones-cs2.mjs";
+import { crearFuncionesPerfiles } from "./funciones-perfiles.mjs";
 import { responder } from "./http.mjs";
 import { crearRest } from "./rest.mjs";
 
 const CABECERAS_PERMITIDAS = "authorization, apikey, content-type, accept, accept-profile, content-profile, prefer, range, x-client-info, x-supabase-api-version, x-upsert, cache-control";
 
 // `servicios`: addresses and keys of the outside services the functions read
-// (funciones-cs2.mjs); a function whose service is not set answers so.
+// (funciones-cs2.mjs, funciones-perfiles.mjs); a function whose service is not set answers so.
 export async function crearDoble({ conexion, puerto = 0, clave, secreto, origenes = [], esperaCorreo = 60, alCorreo, servicios = {} }) {
   if (!clave) throw new Error("Falta la clave publicable del backend local.");
   if (!secreto || secreto.length < 32) throw new Error("El secreto de firma del backend local es demasiado corto.");
@@ -23,7 +24,7 @@ export async function crearDoble({ conexion, puerto = 0, clave, secreto, origene
   pool.on("error", (e) => console.error(`[backend local] conexión perdida con PostgreSQL: ${e.message}`));
   const auth = crearAuth({ pool, secreto, esperaCorreo, alCorreo });
   const rest = crearRest({ pool, reclamos: auth.reclamos });
-  const funciones = crearFunciones({ reclamos: auth.reclamos, funciones: { ...crearFuncionesCs2({ pool, servicios }) } });
+  const funciones = crearFunciones({ reclamos: auth.reclamos, funciones: { ...crearFuncionesCs2({ pool, servicios }), ...crearFuncionesPerfiles({ pool, servicios }) } });
   const almacen = crearAlmacen({ pool, reclamos: auth.reclamos });
   const permitidos = new Set(origenes);
   let anfitriones = new Set();

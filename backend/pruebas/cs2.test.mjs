@@ -1,11 +1,9 @@
 // Counter-Strike 2 reports and reported players on a real PostgreSQL, as two
 // signed-in users, as a session without a user id and as nobody.
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { randomUUID } from "node:crypto";
-import { arrancarBase } from "./comun.mjs";
+import { baseDePrueba, como as comoEn, falla, nuevaCuenta as cuentaEn } from "./roles.mjs";
 
-let base;
 let ana;
 let beto;
 
@@ -13,53 +11,17 @@ const TRAMPOSO = "76561198000000001";
 const OTRO = "76561198000000002";
 const TERCERO = "76561198000000003";
 
-before(async () => {
-  base = await arrancarBase();
+const base = baseDePrueba({
+  cuentas: { ana: { email: "ana@prueba.ar" }, beto: { email: "beto@prueba.ar" } },
+  alEmpezar: async (ids) => {
+    ({ ana, beto } = ids);
+    await base.pool.query("truncate public.cs2_fichas, public.cs2_reportados");
+  },
 });
-after(async () => {
-  await base?.detener();
-});
-
-async function nuevaCuenta(email) {
-  const id = randomUUID();
-  await base.pool.query("insert into auth.users (id, email) values ($1, $2)", [id, email]);
-  return id;
-}
-
-beforeEach(async () => {
-  await base.pool.query("truncate auth.users cascade");
-  await base.pool.query("truncate public.cs2_fichas, public.cs2_reportados");
-  ana = await nuevaCuenta("ana@prueba.ar");
-  beto = await nuevaCuenta("beto@prueba.ar");
-});
-
 // `uid`: a user id, null (signed in without a user id), "anon" or "servicio"
 // (the backend's own functions).
-async function como(uid, f) {
-  const c = await base.pool.connect();
-  try {
-    await c.query("begin");
-    const rol = uid === "anon" ? "anon" : uid === "servicio" ? "service_role" : "authenticated";
-    await c.query(`set local role ${rol}`);
-    const claims = uid === "anon" ? { role: "anon" } : uid === "servicio" ? { role: "service_role" } : uid === null ? { role: "authenticated" } : { sub: uid, role: "authenticated" };
-    await c.query("select set_config('request.jwt.claims', $1, true)", [JSON.stringify(claims)]);
-    const r = await f(c);
-    await c.query("commit");
-    return r;
-  } catch (e) {
-    await c.query("rollback");
-    throw e;
-  } finally {
-    c.release();
-  }
-}
-
-const falla = async (promesa, patron) => {
-  await assert.rejects(promesa, (e) => {
-    assert.match(e.message, patron);
-    return true;
-  });
-};
+const como = (uid, f) => comoEn(base, uid, f);
+const nuevaCuenta = (email) => cuentaEn(base, email);
 
 const reportar = (uid, steam64, motivo = "aimbot", detalle = "") =>
   como(uid, (c) => c.query("select public.reportar_jugador($1, $2, $3)", [steam64, motivo, detalle]));

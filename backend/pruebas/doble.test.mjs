@@ -2,8 +2,7 @@
 // flow with the mailed codes, sessions, and the row rules seen through it.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { request } from "node:http";
-import { arrancarBase, arrancarDoble, CLAVE } from "./comun.mjs";
+import { arrancarBase, arrancarDoble, cuentaActiva as cuentaActivaEn, pedirDoble } from "./comun.mjs";
 
 let base;
 let doble;
@@ -17,34 +16,8 @@ after(async () => {
   await base?.detener();
 });
 
-// A raw request, so that the tests control every header and byte.
-function pedir(metodo, ruta, { cuerpo, cabeceras = {}, token, puerto = doble.puerto } = {}) {
-  return new Promise((resolver, rechazar) => {
-    const datos = cuerpo === undefined ? undefined : Buffer.isBuffer(cuerpo) ? cuerpo : Buffer.from(typeof cuerpo === "string" ? cuerpo : JSON.stringify(cuerpo));
-    const h = { apikey: CLAVE, host: `127.0.0.1:${puerto}`, ...(datos ? { "content-type": "application/json", "content-length": datos.length } : {}), ...cabeceras };
-    if (token) h.authorization = `Bearer ${token}`;
-    for (const [k, v] of Object.entries(h)) if (v === null) delete h[k];
-    const p = request({ host: "127.0.0.1", port: puerto, method: metodo, path: ruta, headers: h, setHost: false }, (r) => {
-      const partes = [];
-      r.on("data", (x) => partes.push(x));
-      r.on("end", () => {
-        const texto = Buffer.concat(partes).toString("utf8");
-        resolver({ estado: r.statusCode, cabeceras: r.headers, cuerpo: texto ? JSON.parse(texto) : undefined });
-      });
-    });
-    p.on("error", rechazar);
-    if (datos) p.write(datos);
-    p.end();
-  });
-}
-
-async function cuentaActiva(email, clave = "secreto1") {
-  const alta = await pedir("POST", "/auth/v1/signup", { cuerpo: { email, password: clave } });
-  assert.equal(alta.estado, 200, JSON.stringify(alta.cuerpo));
-  const v = await pedir("POST", "/auth/v1/verify", { cuerpo: { email, token: doble.ultimoCodigo(email), type: "signup" } });
-  assert.equal(v.estado, 200, JSON.stringify(v.cuerpo));
-  return v.cuerpo;
-}
+const pedir = (metodo, ruta, { puerto = doble.puerto, ...opciones } = {}) => pedirDoble(puerto, metodo, ruta, opciones);
+const cuentaActiva = (email, clave) => cuentaActivaEn(doble, email, clave);
 
 describe("lectura estricta de los pedidos", () => {
   it("rechaza cada pedido mal formado con el estado y el texto del servicio, y no crea nada", async () => {

@@ -1,60 +1,19 @@
 // The schema on a real PostgreSQL: the procedures and the row rules, each
 // checked as two different signed-in users (and as nobody).
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { migrar } from "../doble/postgres.mjs";
-import { arrancarBase } from "./comun.mjs";
+import { baseDePrueba, como as comoEn, falla } from "./roles.mjs";
 
-let base;
 let ana;
 let beto;
 
-before(async () => {
-  base = await arrancarBase();
+const base = baseDePrueba({
+  cuentas: { ana: { email: "ana@prueba.ar" }, beto: { email: "beto@prueba.ar" } },
+  alEmpezar: (ids) => ({ ana, beto } = ids),
 });
-after(async () => {
-  await base?.detener();
-});
-
-async function nuevaCuenta(email) {
-  const id = randomUUID();
-  await base.pool.query("insert into auth.users (id, email) values ($1, $2)", [id, email]);
-  return id;
-}
-
-beforeEach(async () => {
-  await base.pool.query("truncate auth.users cascade");
-  ana = await nuevaCuenta("ana@prueba.ar");
-  beto = await nuevaCuenta("beto@prueba.ar");
-});
-
-// Runs `f(cliente)` inside one transaction as `uid` (null: signed in without
-// a user id in the claims; "anon": the anonymous role).
-async function como(uid, f) {
-  const c = await base.pool.connect();
-  try {
-    await c.query("begin");
-    await c.query(uid === "anon" ? "set local role anon" : "set local role authenticated");
-    const claims = uid === "anon" ? { role: "anon" } : uid === null ? { role: "authenticated" } : { sub: uid, role: "authenticated" };
-    await c.query("select set_config('request.jwt.claims', $1, true)", [JSON.stringify(claims)]);
-    const r = await f(c);
-    await c.query("commit");
-    return r;
-  } catch (e) {
-    await c.query("rollback");
-    throw e;
-  } finally {
-    c.release();
-  }
-}
-
-const falla = async (promesa, patron) => {
-  await assert.rejects(promesa, (e) => {
-    assert.match(e.message, patron);
-    return true;
-  });
-};
+const como = (uid, f) => comoEn(base, uid, f);
 
 const elegir = (uid, nombre) => como(uid, (c) => c.query("select public.elegir_usuario($1)", [nombre]));
 const disponible = async (uid, nombre) => (await como(uid, (c) => c.query("select public.usuario_disponible($1) as r", [nombre]))).rows[0].r;

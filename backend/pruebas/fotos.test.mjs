@@ -5,9 +5,7 @@ import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
 import { request } from "node:http";
-import { firmarToken } from "../doble/auth.mjs";
-import { arrancarBase, arrancarDoble, CLAVE } from "./comun.mjs";
-import { nuevaCuenta } from "./roles.mjs";
+import { arrancarBase, arrancarDoble, CLAVE, cuentaConSesion } from "./comun.mjs";
 
 let base;
 let doble;
@@ -24,13 +22,7 @@ after(async () => {
   await base?.detener();
 });
 
-async function conSesion(email) {
-  const id = await nuevaCuenta(base, email);
-  const sesion = randomUUID();
-  await base.pool.query("insert into doble.sesiones (id, usuario, refresco) values ($1, $2, $3)", [sesion, id, randomUUID()]);
-  const token = firmarToken("s".repeat(48), { sub: id, role: "authenticated", aud: "authenticated", exp: Math.floor(Date.now() / 1000) + 600, session_id: sesion });
-  return { id, token };
-}
+const conSesion = (email) => cuentaConSesion((sql, valores) => base.pool.query(sql, valores), "s".repeat(48), { email, segundos: 600 });
 
 beforeEach(async () => {
   await base.pool.query("delete from storage.objects");
@@ -41,14 +33,15 @@ beforeEach(async () => {
   await base.pool.query("insert into public.administradores values ($1)", [admin.id]);
 });
 
-function pedir(metodo, ruta, { cuerpo, tipo = "image/webp", token, clave = CLAVE, cabeceras = {} } = {}) {
+// `sinLargo`: the body goes in chunks, with no Content-Length to check first.
+function pedir(metodo, ruta, { cuerpo, tipo = "image/webp", token, clave = CLAVE, cabeceras = {}, sinLargo = false } = {}) {
   return new Promise((resolver, rechazar) => {
     const h = { host: `127.0.0.1:${doble.puerto}`, ...cabeceras };
     if (clave) h.apikey = clave;
     if (token) h.authorization = `Bearer ${token}`;
     if (cuerpo !== undefined) {
       h["content-type"] = tipo;
-      h["content-length"] = cuerpo.length;
+      if (!sinLargo) h["content-length"] = cuerpo.length;
     }
     const p = request({ host: "127.0.0.1", port: doble.puerto, method: metodo, path: ruta, headers: h, setHost: false }, (r) => {
       const partes = [];
@@ -91,6 +84,15 @@ describe("fotos-jugadores", () => {
     ];
     for (const [quien, ruta, extra, estado] of casos) assert.equal((await subir(quien, ruta, extra)).estado, estado, `${ruta} ${JSON.stringify(Object.keys(extra))}`);
     assert.equal(await cuantos(), 0);
+  });
+
+  it("un archivo mandado en partes, sin largo declarado, se corta al pasar el tope del bucket", async () => {
+    const grande = await subir(ana, `${ana.id}/1700000000000.webp`, { cuerpo: Buffer.alloc(1024 * 1024 + 1), sinLargo: true });
+    assert.equal(grande.estado, 413);
+    assert.equal(JSON.parse(grande.cuerpo.toString("utf8")).message, "The object exceeded the maximum allowed size");
+    assert.equal(await cuantos(), 0);
+    assert.equal((await subir(ana, `${ana.id}/1700000000000.webp`, { sinLargo: true })).estado, 200);
+    assert.equal(await cuantos(), 1);
   });
 
   it("solo el dueño borra sus archivos; un administrador borra una foto ajena", async () => {

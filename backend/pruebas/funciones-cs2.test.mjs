@@ -2,8 +2,7 @@
 // stand-ins of the public player-data services.
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { request } from "node:http";
-import { arrancarBase, arrancarDoble, CLAVE } from "./comun.mjs";
+import { arrancarBase, arrancarDoble, CLAVE, cuentaActiva, pedirDoble } from "./comun.mjs";
 import { leerEntradaSteam } from "../doble/funciones-cs2.mjs";
 import { arrancarServiciosCs2, CLAVES, jugadoresDeEjemplo, LIMPIO, PRIVADO, TRAMPOSO } from "../../web/pruebas/cs2-servicios.mjs";
 
@@ -18,7 +17,7 @@ before(async () => {
   servicios = await arrancarServiciosCs2({ jugadores: jugadoresDeEjemplo(), vanidades: { limpito: LIMPIO } });
   doble = await arrancarDoble(base, { servicios: servicios.servicios });
   sinServicios = await arrancarDoble(base);
-  token = (await cuentaActiva("ficha@prueba.ar")).access_token;
+  token = (await cuentaActiva(doble, "ficha@prueba.ar")).access_token;
 });
 after(async () => {
   await doble?.cerrar();
@@ -32,32 +31,7 @@ beforeEach(async () => {
   servicios.datos.caido.clear();
 });
 
-function pedir(metodo, ruta, { cuerpo, token: t, puerto = doble.puerto } = {}) {
-  return new Promise((resolver, rechazar) => {
-    const datos = cuerpo === undefined ? undefined : Buffer.from(JSON.stringify(cuerpo));
-    const h = { apikey: CLAVE, host: `127.0.0.1:${puerto}`, ...(datos ? { "content-type": "application/json", "content-length": datos.length } : {}) };
-    if (t) h.authorization = `Bearer ${t}`;
-    const p = request({ host: "127.0.0.1", port: puerto, method: metodo, path: ruta, headers: h, setHost: false }, (r) => {
-      const partes = [];
-      r.on("data", (x) => partes.push(x));
-      r.on("end", () => {
-        const texto = Buffer.concat(partes).toString("utf8");
-        resolver({ estado: r.statusCode, cuerpo: texto ? JSON.parse(texto) : undefined, texto });
-      });
-    });
-    p.on("error", rechazar);
-    if (datos) p.write(datos);
-    p.end();
-  });
-}
-
-async function cuentaActiva(email) {
-  const alta = await pedir("POST", "/auth/v1/signup", { cuerpo: { email, password: "secreto1" } });
-  assert.equal(alta.estado, 200, JSON.stringify(alta.cuerpo));
-  const v = await pedir("POST", "/auth/v1/verify", { cuerpo: { email, token: doble.ultimoCodigo(email), type: "signup" } });
-  assert.equal(v.estado, 200, JSON.stringify(v.cuerpo));
-  return v.cuerpo;
-}
+const pedir = (metodo, ruta, { puerto = doble.puerto, ...opciones } = {}) => pedirDoble(puerto, metodo, ruta, opciones);
 
 const funcion = (nombre, cuerpo, opciones = {}) => pedir("POST", `/functions/v1/${nombre}`, { cuerpo, token, ...opciones });
 

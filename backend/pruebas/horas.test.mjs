@@ -1,29 +1,17 @@
 // Play hours on a real PostgreSQL: sumar_horas adds only to the caller's
 // rows and never twice for one upload; the rows are the owner's alone; the
 // visibility switch, the player search and the public profile.
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { arrancarBase } from "./comun.mjs";
-import { como as comoEn, falla, nuevaCuenta } from "./roles.mjs";
+import { baseDePrueba, como as comoEn, falla } from "./roles.mjs";
 
-let base;
 let ana;
 let beto;
 
-before(async () => {
-  base = await arrancarBase();
-});
-after(async () => {
-  await base?.detener();
-});
-
-beforeEach(async () => {
-  await base.pool.query("truncate auth.users cascade");
-  ana = await nuevaCuenta(base, "ana@prueba.ar");
-  beto = await nuevaCuenta(base, "beto@prueba.ar");
-  await base.pool.query("update public.perfiles set usuario = 'ana.gg' where id = $1", [ana]);
-  await base.pool.query("update public.perfiles set usuario = 'Beto_99' where id = $1", [beto]);
+const base = baseDePrueba({
+  cuentas: { ana: { email: "ana@prueba.ar", usuario: "ana.gg" }, beto: { email: "beto@prueba.ar", usuario: "Beto_99" } },
+  alEmpezar: (ids) => ({ ana, beto } = ids),
 });
 
 const como = (uid, f) => comoEn(base, uid, f);

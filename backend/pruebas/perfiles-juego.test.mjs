@@ -1,31 +1,20 @@
 // Game profiles, player cards, FACEIT ranks and recommended configs on a real
 // PostgreSQL: each row rule as two users, as an administrator and as nobody.
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { arrancarBase } from "./comun.mjs";
-import { como as comoEn, falla, nuevaCuenta } from "./roles.mjs";
+import { baseDePrueba, como as comoEn, falla } from "./roles.mjs";
 
-let base;
 let ana;
 let beto;
 let admin;
 
-before(async () => {
-  base = await arrancarBase();
-});
-after(async () => {
-  await base?.detener();
-});
-
-beforeEach(async () => {
-  await base.pool.query("truncate auth.users cascade");
-  await base.pool.query("truncate public.configs_recomendadas");
-  ana = await nuevaCuenta(base, "ana@prueba.ar");
-  beto = await nuevaCuenta(base, "beto@prueba.ar");
-  admin = await nuevaCuenta(base, "admin@prueba.ar");
-  await base.pool.query("insert into public.administradores (usuario_id) values ($1)", [admin]);
-  await base.pool.query("update public.perfiles set usuario = 'ana.gg' where id = $1", [ana]);
-  await base.pool.query("update public.perfiles set usuario = 'beto' where id = $1", [beto]);
+const base = baseDePrueba({
+  cuentas: { ana: { email: "ana@prueba.ar", usuario: "ana.gg" }, beto: { email: "beto@prueba.ar", usuario: "beto" }, admin: { email: "admin@prueba.ar" } },
+  alEmpezar: async (ids) => {
+    ({ ana, beto, admin } = ids);
+    await base.pool.query("truncate public.configs_recomendadas");
+    await base.pool.query("insert into public.administradores (usuario_id) values ($1)", [admin]);
+  },
 });
 
 const como = (uid, f) => comoEn(base, uid, f);

@@ -1,57 +1,18 @@
 // The community table of frame-rate results on a real PostgreSQL: everyone
 // signed in reads it, each user writes only the own rows, and the alias is
 // the owner's user name whatever the page sends.
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { randomUUID } from "node:crypto";
-import { arrancarBase } from "./comun.mjs";
+import { baseDePrueba, como as comoEn, falla } from "./roles.mjs";
 
-let base;
 let ana;
 let beto;
 
-before(async () => {
-  base = await arrancarBase();
+const base = baseDePrueba({
+  cuentas: { ana: { email: "ana@prueba.ar", usuario: "ana" }, beto: { email: "beto@prueba.ar" } },
+  alEmpezar: (ids) => ({ ana, beto } = ids),
 });
-after(async () => {
-  await base?.detener();
-});
-
-async function nuevaCuenta(email, usuario) {
-  const id = randomUUID();
-  await base.pool.query("insert into auth.users (id, email) values ($1, $2)", [id, email]);
-  if (usuario) await base.pool.query("update public.perfiles set usuario = $2 where id = $1", [id, usuario]);
-  return id;
-}
-
-beforeEach(async () => {
-  await base.pool.query("truncate auth.users cascade");
-  ana = await nuevaCuenta("ana@prueba.ar", "ana");
-  beto = await nuevaCuenta("beto@prueba.ar", null);
-});
-
-async function como(uid, f) {
-  const c = await base.pool.connect();
-  try {
-    await c.query("begin");
-    await c.query(uid === "anon" ? "set local role anon" : "set local role authenticated");
-    await c.query("select set_config('request.jwt.claims', $1, true)", [JSON.stringify(uid === "anon" ? { role: "anon" } : { sub: uid, role: "authenticated" })]);
-    const r = await f(c);
-    await c.query("commit");
-    return r;
-  } catch (e) {
-    await c.query("rollback");
-    throw e;
-  } finally {
-    c.release();
-  }
-}
-
-const falla = (promesa, patron) =>
-  assert.rejects(promesa, (e) => {
-    assert.match(e.message, patron);
-    return true;
-  });
+const como = (uid, f) => comoEn(base, uid, f);
 
 const VALORES = "fps_antes, low1_antes, low01_antes, fps_despues, low1_despues, low01_despues";
 const publicar = (uid, juego, alias, fps = 100, usuario = null) =>

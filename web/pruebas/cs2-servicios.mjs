@@ -11,9 +11,12 @@ export const CLAVES = { steam: "clave-steam-de-prueba", faceit: "clave-faceit-de
 //   amigos (list of steam64 or null: private), bans {vac, juego, dias},
 //   leetify (profile object or null), faceit {id, nickname, nivel, elo, lifetime, recientes} or null }
 // datos.vanidades: name → steam64; datos.faceitPartidas: steam64 → match;
-// datos.leetifyPartidas: steam64 → list; datos.caido: set of services answering 500.
+// datos.leetifyPartidas: steam64 → list; datos.caido: set of services answering 500;
+// datos.faceitSolos: FACEIT accounts without a Steam link ({id, nickname, nivel, elo});
+// a FACEIT account with `cs2: false` has not played CS2 (found by nickname only);
+// datos.raro: service → a JSON value it answers to every request (a broken shape).
 export async function arrancarServiciosCs2(datos = {}) {
-  const d = { jugadores: {}, vanidades: {}, faceitPartidas: {}, leetifyPartidas: {}, caido: new Set(), ...datos };
+  const d = { jugadores: {}, vanidades: {}, faceitPartidas: {}, leetifyPartidas: {}, faceitSolos: [], raro: {}, caido: new Set(), ...datos };
   const pedidos = [];
 
   const steam = (url, res) => {
@@ -65,9 +68,14 @@ export async function arrancarServiciosCs2(datos = {}) {
     if (pedido.headers.authorization !== `Bearer ${CLAVES.faceit}`) return json(res, { errors: [{ message: "Unauthorized" }] }, 401);
     const ruta = url.pathname;
     if (ruta === "/players") {
-      const x = d.jugadores[url.searchParams.get("game_player_id")]?.faceit;
+      const nick = url.searchParams.get("nickname");
+      const steam64 = url.searchParams.get("game_player_id");
+      const cuentas = [...Object.entries(d.jugadores).map(([id, j]) => (j.faceit ? { ...j.faceit, steam64: id } : null)), ...d.faceitSolos].filter(Boolean);
+      // By nickname FACEIT answers any account; by the game's player id only one that plays it.
+      const x = nick !== null ? cuentas.find((c) => c.nickname === nick) : cuentas.find((c) => c.steam64 === steam64 && c.cs2 !== false);
       if (!x) return json(res, { errors: [{ message: "The resource was not found." }] }, 404);
-      return json(res, { player_id: x.id, nickname: x.nickname, games: { cs2: { skill_level: x.nivel, faceit_elo: x.elo, game_player_id: url.searchParams.get("game_player_id") } } });
+      const juegos = x.cs2 === false ? {} : { cs2: { skill_level: x.nivel, faceit_elo: x.elo, game_player_id: x.steam64 ?? "", region: "SA" } };
+      return json(res, { player_id: x.id, nickname: x.nickname, country: "ar", games: juegos });
     }
     let m = /^\/players\/([0-9a-f-]{36})\/stats\/cs2$/.exec(ruta);
     if (m) {
@@ -110,6 +118,7 @@ export async function arrancarServiciosCs2(datos = {}) {
     url.pathname = `/${resto.join("/")}`;
     pedidos.push({ servicio, ruta: url.pathname, consulta: Object.fromEntries(url.searchParams) });
     if (d.caido.has(servicio)) return json(res, { error: "caído" }, 500);
+    if (Object.hasOwn(d.raro, servicio)) return json(res, d.raro[servicio]);
     if (servicio === "steam") return steam(url, res);
     if (servicio === "faceit") return faceit(url, res, pedido);
     if (servicio === "leetify") return leetify(url, res, pedido);
