@@ -179,8 +179,12 @@ export function crearFuncionesPerfiles({ pool, servicios = {}, ahora = () => Dat
   }
 
   async function faceit(cuerpo, { usuario }) {
-    // Each user refreshes (and so writes) only the own rank.
-    const u = usuarioPedido(cuerpo, usuario, { soloPropio: true, ajeno: "Solo podés actualizar tu propio rango de FACEIT: el de cada jugador se actualiza cuando abre su perfil." });
+    // Opening anyone's CS2 profile refreshes that player's rank, so any
+    // signed-in user may ask for another user: the account comes from that
+    // user's saved networks and what is stored only from FACEIT's checked
+    // answer, so the caller chooses nothing that is written. The preview,
+    // which takes the networks from the body, is the caller's own only.
+    const u = usuarioPedido(cuerpo, usuario, { soloPropio: false });
     let redes;
     if (u.preview) {
       if (!esObjeto(cuerpo.redes)) throw errorFuncion(400, "Mandá las redes del perfil a consultar.");

@@ -250,17 +250,15 @@ describe("faceit", () => {
     }
   });
 
-  it("nadie consulta ni escribe el rango de otro usuario", async () => {
+  it("el rango de otro sale de sus redes guardadas; la vista previa de otro no se acepta", async () => {
     await redes(beto, { steam: LIMPIO });
-    for (const cuerpo of [{ usuario_id: beto.user.id }, { usuario_id: beto.user.id, modo: "vista_previa", redes: { steam: LIMPIO } }]) {
-      const r = await funcion("faceit", cuerpo, ana);
-      assert.equal(r.estado, 403, JSON.stringify(cuerpo));
-      assert.equal(r.cuerpo.error, "Solo podés actualizar tu propio rango de FACEIT: el de cada jugador se actualiza cuando abre su perfil.");
-    }
+    const r = await faceit({ usuario_id: beto.user.id }, ana);
+    assert.deepEqual([r.estado, r.cuenta, r.rango.nivel, r.persistido], ["ok", `steam:${LIMPIO}`, 7, true]);
+    assert.equal((await guardado(beto)).cuenta, `steam:${LIMPIO}`);
+    const ajena = await funcion("faceit", { usuario_id: beto.user.id, modo: "vista_previa", redes: { steam: "otro" } }, ana);
+    assert.deepEqual([ajena.estado, ajena.cuerpo.error], [403, "Solo podés consultar tu propio perfil."]);
     for (const usuario_id of [undefined, "no-es-un-id", 5]) assert.equal((await funcion("faceit", { usuario_id })).estado, 400);
     assert.equal((await funcion("faceit", { usuario_id: ana.user.id }, null)).estado, 401);
-    assert.deepEqual(servicios.pedidos, []);
-    assert.equal(await guardado(beto), null);
   });
 });
 
