@@ -1,10 +1,10 @@
 // Pure rules of the CS2 pages and the match tracker: card checks, the texts
 // built from a card, who is an ally, suspicious players, storing matches,
 // the ban check's decisions, match scores and the reported-player ranking.
-import { FUENTE_PRUEBA, type Equipo, type Ficha, type JugadorPartida, type Motivo, type Partida, type Reportes, type Sospechoso, type Stats } from "../superposicion/eventos";
+import { FUENTE_PRUEBA, esSteam64, leerFicha, type Equipo, type Ficha, type JugadorPartida, type Motivo, type Partida, type Reportes, type Sospechoso, type Stats } from "../superposicion/eventos";
 import type { BanGuardado, FilaRanking, JugadorGuardado, PartidaGuardada, Reciente } from "./tipos";
 
-export const esSteam64 = (t: unknown): t is string => typeof t === "string" && /^7656\d{13}$/.test(t);
+export { esSteam64 };
 
 export const MOTIVOS: { id: Motivo; etiqueta: string; color: string }[] = [
   { id: "aimbot", etiqueta: "Aimbot", color: "#e10600" },
@@ -26,11 +26,10 @@ export function revisarFicha(valor: unknown): { ficha: Ficha } | { error: string
   const v = valor as Record<string, unknown>;
   if (typeof v.error === "string" && v.error) return { error: v.error };
   if ("error" in v && v.error != null) return { error: "No se pudo armar la ficha." };
-  if (v.version !== 1 || !esSteam64(v.steam64)) return { error: FICHA_ILEGIBLE };
-  const c = v.confianza as Record<string, unknown> | undefined;
-  const s = v.steam as Record<string, unknown> | undefined;
-  if (!c || typeof c.puntaje !== "number" || !["confiable", "normal", "dudoso"].includes(c.nivel as string) || !s) return { error: FICHA_ILEGIBLE };
-  return { ficha: valor as Ficha };
+  // The overlay's reader: the pages and the tracker get the same checked
+  // card the overlay draws, with missing parts filled and wrong types dropped.
+  const ficha = leerFicha(valor);
+  return ficha ? { ficha } : { error: FICHA_ILEGIBLE };
 }
 
 // "<count> <label>" by count, largest first, joined by " · ".

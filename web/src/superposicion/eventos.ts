@@ -219,7 +219,7 @@ export interface Sospechoso {
 
 const textoONulo = (v: unknown): string | null => (typeof v === "string" ? v : null);
 const enLista = <T extends string>(lista: readonly string[], v: unknown): v is T => typeof v === "string" && lista.includes(v);
-const esSteam64 = (v: unknown): v is string => typeof v === "string" && /^7656\d{13}$/.test(v);
+export const esSteam64 = (v: unknown): v is string => typeof v === "string" && /^7656\d{13}$/.test(v);
 
 // A card that is not version 1 of a SteamID64, or lacks a readable
 // confidence or Steam block, reads as null; any other missing part takes
