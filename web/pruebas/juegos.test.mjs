@@ -389,3 +389,180 @@ describe("Mi perfil y horas", () => {
     }
   });
 });
+
+// The hosted functions `premier` and `faceit` answered by the test: each
+// call is recorded with its body and the time it arrived.
+function funcionesDePrueba(responder) {
+  const llamadas = [];
+  const cambios = (url, pedido) => {
+    const m = /^\/functions\/v1\/(premier|faceit)$/.exec(url.pathname);
+    if (!m || pedido.method() !== "POST") return null;
+    const cuerpo = pedido.postDataJSON();
+    llamadas.push({ funcion: m[1], cuerpo, cuando: Date.now() });
+    const r = responder(m[1], cuerpo);
+    return { status: r.status ?? 200, body: JSON.stringify(r.cuerpo) };
+  };
+  return { llamadas, cambios };
+}
+
+const STEAM_BETO = "76561197960287930";
+const premierOk = (cuenta, rating, steam64 = STEAM_BETO) => ({ cuerpo: { version: 1, cuenta, mensaje: "", estado: "ok", rango: { rating, steam64, cuenta, consultado: new Date().toISOString() } } });
+const premierSin = (cuenta, estado, mensaje) => ({ cuerpo: { version: 1, cuenta, mensaje, estado, rango: null } });
+const faceitSinCuenta = (cuenta) => ({ cuerpo: { version: 2, cuenta, mensaje: "No tiene FACEIT.", estado: "sin_cuenta", rango: null, desactualizado: false, persistido: true } });
+
+describe("Rangos de CS2", () => {
+  it("Premier automático con su enlace a Leetify, manual, y no disponible con reintento; el crédito de Leetify abajo del perfil", async () => {
+    const ana = await cuenta("ana.premier");
+    const beto = await cuenta("beto.premier");
+    const carla = await cuenta("carla.premier");
+    const dario = await cuenta("dario.premier");
+    const perfil = (quien, config) => sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'cs2', $2)", [quien.id, JSON.stringify({ dpi: 800, sens: 1, ...config })]);
+    const steam = (quien, handle) => sql("insert into public.jugadores (usuario_id, redes) values ($1, $2)", [quien.id, JSON.stringify({ steam: handle })]);
+    await perfil(beto, {});
+    await steam(beto, STEAM_BETO);
+    await perfil(carla, { premier: 12000 });
+    await steam(carla, "carla_cs");
+    await perfil(dario, {});
+    await steam(dario, "dario_cs");
+    let darioListo = false;
+    const f = funcionesDePrueba((funcion, cuerpo) => {
+      const clave = { [beto.id]: `steam:${STEAM_BETO}`, [carla.id]: "steam:carla_cs", [dario.id]: "steam:dario_cs" }[cuerpo.usuario_id] ?? "";
+      if (funcion === "faceit") return faceitSinCuenta(clave);
+      if (cuerpo.usuario_id === beto.id) return premierOk(clave, 15234);
+      if (cuerpo.usuario_id === carla.id) return premierSin(clave, "no_disponible", "Leetify no tiene datos de esta cuenta.");
+      if (cuerpo.usuario_id === dario.id) return darioListo ? premierOk(clave, 8000, "76561198000000001") : { status: 502, cuerpo: { error: "Leetify no responde." } };
+      return premierSin(clave, "sin_steam", "Sin Steam.");
+    });
+    const r = await abrir("juegos", ana, { almacen: { "perfiles-juego": JSON.stringify("cs2") }, cambios: f.cambios });
+    const p = r.pagina;
+    try {
+      const tarjetaBeto = p.getByRole("button", { name: /Perfil de @beto\.premier/ });
+      const insigniaBeto = tarjetaBeto.locator(".premier");
+      await insigniaBeto.waitFor();
+      assert.match(await insigniaBeto.innerText(), /^15\.234\s+Premier$/);
+      assert.equal(await insigniaBeto.getAttribute("title"), "Premier obtenido de Leetify; puede reflejar la última partida que el proveedor procesó");
+      // The band of 15 000-19 999.
+      assert.equal(await insigniaBeto.evaluate((e) => getComputedStyle(e).color), "rgb(136, 71, 255)");
+      const manual = p.getByRole("button", { name: /Perfil de @carla\.premier/ }).locator(".premier");
+      await manual.getByText("Premier · manual").waitFor();
+      assert.match(await manual.innerText(), /^12\.000\s+Premier · manual$/);
+      assert.equal(await manual.getAttribute("title"), "Premier cargado manualmente");
+      // The small form shows nothing while the lookup fails.
+      await esperar(() => f.llamadas.some((l) => l.funcion === "premier" && l.cuerpo.usuario_id === dario.id), "la tarjeta de Darío consultó");
+      assert.equal(await p.getByRole("button", { name: /Perfil de @dario\.premier/ }).locator(".premier, .premier-no").count(), 0);
+      assert.deepEqual(f.llamadas.find((l) => l.cuerpo.usuario_id === beto.id).cuerpo, { usuario_id: beto.id });
+
+      // The badge on a card opens the player's Leetify profile, not the card.
+      await insigniaBeto.click();
+      await esperar(async () => (await r.abiertos()).length === 1, "se abrió Leetify");
+      assert.deepEqual(await r.abiertos(), [`https://leetify.com/app/profile/${STEAM_BETO}`]);
+      assert.equal(await p.getByRole("button", { name: "Volver" }).count(), 0);
+
+      // Large form, with the credit below the profile.
+      await tarjetaBeto.click();
+      await p.getByRole("button", { name: "Volver" }).waitFor();
+      await p.locator(".juegos-figuras .premier").getByText("Premier").waitFor();
+      const credito = p.getByRole("img", { name: "Data Provided by Leetify" });
+      await credito.waitFor();
+      await p.waitForFunction(() => {
+        const i = document.querySelector('img[alt="Data Provided by Leetify"]');
+        return i && i.complete && i.naturalWidth === 270 && i.naturalHeight === 115;
+      });
+      await credito.click();
+      await esperar(async () => (await r.abiertos()).length === 2, "se abrió el sitio de Leetify");
+      assert.equal((await r.abiertos())[1], "https://leetify.com/");
+
+      // Carla: the manual value in the large form too.
+      await p.getByRole("button", { name: "Volver" }).click();
+      await p.getByRole("button", { name: /Perfil de @carla\.premier/ }).click();
+      await p.locator(".juegos-figuras").getByText("Premier · manual").waitFor();
+
+      // Darío: unavailable with the function's text, then the retry works.
+      await p.getByRole("button", { name: "Volver" }).click();
+      await p.getByRole("button", { name: /Perfil de @dario\.premier/ }).click();
+      await p.getByText("Premier no disponible").waitFor();
+      await p.getByText("Leetify no responde.").waitFor();
+      darioListo = true;
+      await p.getByRole("button", { name: "Reintentar Premier" }).click();
+      await p.locator(".juegos-figuras .premier").getByText("8.000").waitFor();
+      assert.equal(await p.getByText("Premier no disponible").count(), 0);
+      assert.deepEqual(r.errores, []);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("las dos cajas del editor consultan 700 ms después del último cambio y rechazan la respuesta de otra cuenta", async () => {
+    const ana = await cuenta("ana.cajas");
+    // While `viejas` is on, the functions answer for the account asked before.
+    let viejas = false;
+    const f = funcionesDePrueba((funcion, cuerpo) => {
+      const handle = funcion === "faceit" ? cuerpo.redes?.steam : cuerpo.steam;
+      const clave = viejas ? "steam:gaben" : `steam:${String(handle).toLowerCase()}`;
+      if (funcion === "faceit") return { cuerpo: { version: 2, cuenta: clave, mensaje: "", estado: "ok", rango: { nickname: "gabe", cuenta: clave, nivel: 7, elo: 1500 }, desactualizado: true, persistido: true } };
+      return premierOk(clave, 21000);
+    });
+    const r = await abrir("juegos", ana, { almacen: { "perfiles-juego": JSON.stringify("cs2") }, respuestas: { steam_cuenta: { ok: true, valor: null } }, cambios: f.cambios });
+    const p = r.pagina;
+    try {
+      await p.getByRole("button", { name: /Subir mi perfil/ }).click();
+      await p.getByRole("button", { name: "Saltear" }).click();
+      await p.getByLabel(/^DPI/).fill("800");
+      await p.getByLabel(/^Sensibilidad/).fill("1");
+      for (const b of ["Siguiente", "Saltear", "Saltear", "Saltear"]) await p.getByRole("button", { name: b, exact: true }).click();
+      await p.getByText("Paso 6 de 9").waitFor();
+      const faceit = p.getByRole("region", { name: "Rango FACEIT automático" });
+      const premier = p.getByRole("region", { name: "Premier automático" });
+      await faceit.getByText("Pegá tu enlace de Steam para consultar el nivel y ELO antes de publicar.").waitFor();
+      await premier.getByText("Agregá tu Steam para consultar Premier.").waitFor();
+      await faceit.getByText("Si falla FACEIT podés guardar el perfil y reintentar la sincronización después.").waitFor();
+      await premier.getByText("Se muestra el dato disponible en Leetify. La carga manual es una alternativa independiente y no reemplaza un rating automático disponible.").waitFor();
+
+      // A link of another site is refused in the box, without a lookup.
+      const campoSteam = p.getByLabel("Cuenta de Steam");
+      await campoSteam.fill("https://evil.example/id/gaben");
+      await faceit.getByText("El enlace no es de Steam.").waitFor();
+      await premier.getByText("El enlace no es de Steam.").waitFor();
+
+      // Typing one key every 150 ms: one lookup of each, 700 ms after the last key.
+      await campoSteam.fill("");
+      await campoSteam.evaluate((e) => e.addEventListener("input", () => (window.__ultimaTecla = Date.now())));
+      await campoSteam.pressSequentially("gaben", { delay: 150 });
+      const ultimaTecla = await p.evaluate(() => window.__ultimaTecla);
+      await faceit.getByText("gabe · Nivel 7 · 1500 ELO · Último dato guardado").waitFor();
+      await premier.locator(".premier").getByText("21.000").waitFor();
+      // (The list behind the editor looked up the other players' cards: not previews.)
+      const vistas = () => f.llamadas.filter((l) => l.cuerpo.modo === "vista_previa");
+      assert.deepEqual(vistas().map((l) => [l.funcion, l.cuerpo]).sort(), [
+        ["faceit", { usuario_id: ana.id, modo: "vista_previa", redes: { steam: "gaben" } }],
+        ["premier", { usuario_id: ana.id, modo: "vista_previa", steam: "gaben" }],
+      ]);
+      for (const l of vistas()) assert.ok(l.cuando - ultimaTecla >= 690, `${l.funcion} consultó ${l.cuando - ultimaTecla} ms después de la última tecla`);
+      await premier.getByRole("link", { name: "View on Leetify" }).click();
+      await esperar(async () => (await r.abiertos()).length === 1, "se abrió Leetify");
+      assert.deepEqual(await r.abiertos(), [`https://leetify.com/app/profile/${STEAM_BETO}`]);
+
+      // The account changes while the functions still answer for the old one.
+      viejas = true;
+      await campoSteam.fill("otro.jugador");
+      await faceit.getByText("La cuenta cambió durante la consulta. Volvé a consultar el perfil actual.").waitFor();
+      await premier.getByText("La cuenta de Steam cambió durante la consulta. Volvé a consultar.").waitFor();
+      viejas = false;
+      const antes = vistas().length;
+      await faceit.getByRole("button", { name: "Volver a consultar FACEIT" }).click();
+      await premier.getByRole("button", { name: "Volver a consultar Premier" }).click();
+      await faceit.getByText("gabe · Nivel 7 · 1500 ELO · Último dato guardado").waitFor();
+      await premier.locator(".premier").getByText("21.000").waitFor();
+      assert.deepEqual(vistas().slice(antes).map((l) => [l.funcion, l.cuerpo.redes?.steam ?? l.cuerpo.steam]).sort(), [["faceit", "otro.jugador"], ["premier", "otro.jugador"]]);
+
+      // The review step shows both boxes too.
+      for (const b of ["Siguiente", "Saltear", "Saltear"]) await p.getByRole("button", { name: b, exact: true }).click();
+      await p.getByText("Paso 9 de 9").waitFor();
+      await p.getByRole("region", { name: "Rango FACEIT automático" }).getByText("gabe · Nivel 7 · 1500 ELO · Último dato guardado").waitFor();
+      await p.getByRole("region", { name: "Premier automático" }).locator(".premier").waitFor();
+      assert.deepEqual(r.errores, []);
+    } finally {
+      await r.cerrar();
+    }
+  });
+});
