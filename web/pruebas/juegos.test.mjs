@@ -492,6 +492,36 @@ describe("Rangos de CS2", () => {
     }
   });
 
+  it("una tarjeta consulta Premier recién cuando se acerca a lo visible", async () => {
+    const ana = await cuenta("ana.lejos");
+    const jugadores = [];
+    for (let i = 0; i < 24; i++) {
+      const j = await cuenta(`lejos.${String(i).padStart(2, "0")}`);
+      await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'cs2', '{\"dpi\": 800, \"sens\": 1}')", [j.id]);
+      await sql("insert into public.jugadores (usuario_id, redes) values ($1, $2)", [j.id, JSON.stringify({ steam: `lejos_${i}` })]);
+      jugadores.push(j);
+    }
+    // The first inserted is the oldest of these: last of them in the list.
+    const [lejos] = jugadores;
+    const cerca = jugadores.at(-1);
+    const claves = new Map(jugadores.map((j, i) => [j.id, `steam:lejos_${i}`]));
+    const f = funcionesDePrueba((funcion, cuerpo) => (funcion === "faceit" ? faceitSinCuenta("") : premierSin(claves.get(cuerpo.usuario_id) ?? "", "privado", "Perfil privado.")));
+    const r = await abrir("juegos", ana, { almacen: { "perfiles-juego": JSON.stringify("cs2") }, cambios: f.cambios });
+    const p = r.pagina;
+    const pidio = (j) => f.llamadas.some((l) => l.funcion === "premier" && l.cuerpo.usuario_id === j.id);
+    try {
+      await p.getByRole("button", { name: /Perfil de @lejos\.00/ }).waitFor({ state: "attached" });
+      await esperar(() => pidio(cerca), "la primera tarjeta consultó");
+      await new Promise((res) => setTimeout(res, 500));
+      assert.equal(pidio(lejos), false, "la tarjeta de abajo de todo no consulta todavía");
+      await p.getByRole("button", { name: /Perfil de @lejos\.00/ }).scrollIntoViewIfNeeded();
+      await esperar(() => pidio(lejos), "al acercarse consultó");
+      assert.deepEqual(r.errores, []);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
   it("las dos cajas del editor consultan 700 ms después del último cambio y rechazan la respuesta de otra cuenta", async () => {
     const ana = await cuenta("ana.cajas");
     // While `viejas` is on, the functions answer for the account asked before.

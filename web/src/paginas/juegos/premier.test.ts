@@ -144,7 +144,7 @@ describe("qué muestra el rango Premier", () => {
 describe("la tarjeta chica consulta solo cerca de lo visible", () => {
   // A fake observer: the test says when the element intersects.
   function observadorFalso() {
-    const o = { opciones: null as null | { rootMargin: string }, observados: [] as Element[], desconectado: false, avisar: (_v: boolean) => {} };
+    const o = { opciones: null as null | { root: Element | null; rootMargin: string }, observados: [] as Element[], desconectado: false, avisar: (_v: boolean) => {} };
     const crear: CrearObservador = (f, opciones) => {
       o.opciones = opciones;
       o.avisar = (v) => f([{ isIntersecting: v }]);
@@ -157,8 +157,10 @@ describe("la tarjeta chica consulta solo cerca de lo visible", () => {
   it("espera a que entre a 100 px de lo visible, arranca una sola vez y deja de mirar", () => {
     const { o, crear } = observadorFalso();
     let vistas = 0;
-    alAcercarse(elemento, () => vistas++, crear);
-    expect(o.opciones).toEqual({ rootMargin: "100px" });
+    const caja = {} as Element;
+    alAcercarse(elemento, () => vistas++, crear, caja);
+    expect(o.opciones?.rootMargin).toBe("100px");
+    expect(o.opciones?.root).toBe(caja);
     expect(o.observados).toEqual([elemento]);
     o.avisar(false);
     expect(vistas).toBe(0);

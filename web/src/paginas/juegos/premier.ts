@@ -113,18 +113,19 @@ export function vistaPremier(consulta: ConsultaPremier | "consultando" | null, m
 export const perfilLeetify = (steam64: string): string | null => (esSteam64(steam64) ? `https://leetify.com/app/profile/${steam64}` : null);
 
 // The small form starts its lookup only once the card comes within 100 px
-// of the visible area. Without an observer in the engine it starts at once.
+// of the visible area: that of `raiz`, the scrolling box around the card
+// (null: the window). Without an observer in the engine it starts at once.
 // Answers the function that stops watching.
 export interface Observador {
   observe(e: Element): void;
   disconnect(): void;
 }
-export type CrearObservador = (alCambiar: (entradas: { isIntersecting: boolean }[]) => void, opciones: { rootMargin: string }) => Observador;
+export type CrearObservador = (alCambiar: (entradas: { isIntersecting: boolean }[]) => void, opciones: { root: Element | null; rootMargin: string }) => Observador;
 
 export const observadorDelNavegador: CrearObservador | null =
   typeof IntersectionObserver === "function" ? (f, o) => new IntersectionObserver(f, o) : null;
 
-export function alAcercarse(elemento: Element, alVer: () => void, crear: CrearObservador | null = observadorDelNavegador): () => void {
+export function alAcercarse(elemento: Element, alVer: () => void, crear: CrearObservador | null = observadorDelNavegador, raiz: Element | null = null): () => void {
   if (!crear) {
     alVer();
     return () => {};
@@ -135,7 +136,7 @@ export function alAcercarse(elemento: Element, alVer: () => void, crear: CrearOb
     visto = true;
     o.disconnect();
     alVer();
-  }, { rootMargin: "100px" });
+  }, { root: raiz, rootMargin: "100px" });
   o.observe(elemento);
   return () => o.disconnect();
 }

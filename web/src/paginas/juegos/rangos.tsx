@@ -8,7 +8,7 @@ import { colorPremier } from "../../cs2/logica";
 import { abrirWeb } from "../enlaces";
 import { leerRespuesta, type Consulta, type Llamada } from "./faceit";
 import { claveCuenta, leerUsuarioRed } from "./logica";
-import { alAcercarse, crearConsultasPremier, perfilLeetify, vistaPremier, type ConsultaPremier, type PedidoPremier } from "./premier";
+import { alAcercarse, crearConsultasPremier, observadorDelNavegador, perfilLeetify, vistaPremier, type ConsultaPremier, type PedidoPremier } from "./premier";
 
 // One call of a hosted function, with the error's status and JSON body.
 export async function llamarFuncion(nombre: string, cuerpo: Record<string, unknown>): Promise<Llamada> {
@@ -62,11 +62,20 @@ export function usePremier(pedido: PedidoPremier | null, opciones: { demora?: nu
   return { estado, reintentar };
 }
 
+// The nearest box around the element that scrolls vertically, or null.
+function cajaQueDesplaza(e: Element): Element | null {
+  for (let p = e.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if (y === "auto" || y === "scroll") return p;
+  }
+  return null;
+}
+
 // Whether the element came within 100 px of the visible area (once true, stays).
 export function useCerca<T extends Element>(): [RefObject<T | null>, boolean] {
   const ref = useRef<T>(null);
   const [cerca, setCerca] = useState(false);
-  useEffect(() => (ref.current ? alAcercarse(ref.current, () => setCerca(true)) : undefined), []);
+  useEffect(() => (ref.current ? alAcercarse(ref.current, () => setCerca(true), observadorDelNavegador, cajaQueDesplaza(ref.current)) : undefined), []);
   return [ref, cerca];
 }
 
