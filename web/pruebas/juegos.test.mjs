@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
 import { firmarToken } from "../../backend/doble/auth.mjs";
 import { crearDoble } from "../../backend/doble/servidor.mjs";
-import { abrirPaginaReal } from "./pagina.mjs";
+import { ARTEFACTOS, abrirPaginaReal } from "./pagina.mjs";
 import { CLAVE_SESION } from "./sesion.mjs";
 
 const LOCAL = JSON.parse(readFileSync(new URL("../../backend/local.json", import.meta.url), "utf8"));
@@ -446,6 +446,7 @@ describe("Rangos de CS2", () => {
       const manual = p.getByRole("button", { name: /Perfil de @carla\.premier/ }).locator(".premier");
       await manual.getByText("Premier · manual").waitFor();
       assert.match(await manual.innerText(), /^12\.000\s+Premier · manual$/);
+      await p.screenshot({ path: join(ARTEFACTOS, "juegos-cs2-premier-tarjetas.png") });
       assert.equal(await manual.getAttribute("title"), "Premier cargado manualmente");
       // The small form shows nothing while the lookup fails.
       await esperar(() => f.llamadas.some((l) => l.funcion === "premier" && l.cuerpo.usuario_id === dario.id), "la tarjeta de Darío consultó");
@@ -468,6 +469,8 @@ describe("Rangos de CS2", () => {
         const i = document.querySelector('img[alt="Data Provided by Leetify"]');
         return i && i.complete && i.naturalWidth === 270 && i.naturalHeight === 115;
       });
+      await credito.scrollIntoViewIfNeeded();
+      await p.screenshot({ path: join(ARTEFACTOS, "juegos-cs2-perfil-credito.png") });
       await credito.click();
       await esperar(async () => (await r.abiertos()).length === 2, "se abrió el sitio de Leetify");
       assert.equal((await r.abiertos())[1], "https://leetify.com/");
@@ -482,6 +485,7 @@ describe("Rangos de CS2", () => {
       await p.getByRole("button", { name: /Perfil de @dario\.premier/ }).click();
       await p.getByText("Premier no disponible").waitFor();
       await p.getByText("Leetify no responde.").waitFor();
+      await p.screenshot({ path: join(ARTEFACTOS, "juegos-cs2-premier-no-disponible.png") });
       darioListo = true;
       await p.getByRole("button", { name: "Reintentar Premier" }).click();
       await p.locator(".juegos-figuras .premier").getByText("8.000").waitFor();
@@ -568,6 +572,7 @@ describe("Rangos de CS2", () => {
         ["premier", { usuario_id: ana.id, modo: "vista_previa", steam: "gaben" }],
       ]);
       for (const l of vistas()) assert.ok(l.cuando - ultimaTecla >= 690, `${l.funcion} consultó ${l.cuando - ultimaTecla} ms después de la última tecla`);
+      await p.screenshot({ path: join(ARTEFACTOS, "juegos-cs2-editor-cajas.png") });
       await premier.getByRole("link", { name: "View on Leetify" }).click();
       await esperar(async () => (await r.abiertos()).length === 1, "se abrió Leetify");
       assert.deepEqual(await r.abiertos(), [`https://leetify.com/app/profile/${STEAM_BETO}`]);

@@ -213,7 +213,7 @@ export function CajaFaceit(props: { yo: string | null; redes: Record<string, str
       <p role="status">{texto}</p>
       <button
         type="button"
-        className="boton-chico"
+        className="boton"
         disabled={!props.yo || !clave}
         onClick={() => {
           ahora.current = true;
@@ -245,7 +245,7 @@ export function CajaPremier(props: { yo: string | null; redes: Record<string, st
     <section className="tarjeta juegos-caja" aria-label="Premier automático">
       <h4>Premier automático</h4>
       <div role="status">{contenido}</div>
-      <button type="button" className="boton-chico" disabled={!pedido} onClick={reintentar}>
+      <button type="button" className="boton" disabled={!pedido} onClick={reintentar}>
         Volver a consultar Premier
       </button>
       <small className="suave">Se muestra el dato disponible en Leetify. La carga manual es una alternativa independiente y no reemplaza un rating automático disponible.</small>
