@@ -3,7 +3,7 @@
 // browser tests use, and writes it to public/leetify/. Run it again only to
 // change the drawing; the PNG is kept in the tree.
 // Usage: node herramientas/dibujar-credito-leetify.mjs [salida.png]
-import { accessSync, constants, mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { delimiter, dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -13,18 +13,9 @@ const SALIDA = process.argv[2] ?? join(WEB, "public", "leetify", "data-provided-
 const ANCHO = 270;
 const ALTO = 115;
 
-function chromiumEnPath() {
-  for (const d of (process.env.PATH ?? "").split(delimiter)) {
-    const p = join(d, "chromium");
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      /* sigue */
-    }
-  }
-  throw new Error('No se encontró chromium en el PATH (paquete de Debian "chromium").');
-}
+// Debian's Chromium, from the PATH, as the browser tests find it.
+const CHROMIUM = (process.env.PATH ?? "").split(delimiter).map((d) => join(d, "chromium")).find((p) => existsSync(p));
+if (!CHROMIUM) throw new Error('No se encontró chromium en el PATH (paquete de Debian "chromium").');
 
 const fuente = (paquete, archivo) => `data:font/woff2;base64,${readFileSync(join(WEB, "node_modules", "@fontsource", paquete, "files", archivo)).toString("base64")}`;
 
@@ -40,7 +31,7 @@ html, body { margin: 0; background: #080808; }
 #marca { width: 12px; height: 34px; border-radius: 3px; background: #e10600; }
 </style></head><body><div id="insignia"><span id="arriba">Data Provided by</span><span id="nombre"><span id="marca"></span>Leetify</span></div></body></html>`;
 
-const navegador = await chromium.launch({ executablePath: chromiumEnPath() });
+const navegador = await chromium.launch({ executablePath: CHROMIUM });
 try {
   const pagina = await navegador.newPage({ viewport: { width: ANCHO + 40, height: ALTO + 40 }, deviceScaleFactor: 1 });
   await pagina.setContent(HTML);
