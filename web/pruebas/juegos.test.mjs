@@ -62,13 +62,14 @@ async function cuenta(usuario) {
 }
 
 // The page's requests to the backend's fixed address go to this test's
-// instance; `cambios(url, pedido)` may answer one itself.
+// instance; `cambios(url, pedido)` may answer one itself (or a promise of
+// the answer, null to pass it on: a test holds a request that way).
 function rutaAlDoble(cambios = () => null) {
   return async (pagina) => {
     await pagina.route(`${LOCAL.url}/**`, async (ruta) => {
       const pedido = ruta.request();
       const url = new URL(pedido.url());
-      const propio = cambios(url, pedido);
+      const propio = await cambios(url, pedido);
       if (propio) return ruta.fulfill({ headers: { "Access-Control-Allow-Origin": ORIGEN }, contentType: "application/json", ...propio });
       try {
         const respuesta = await ruta.fetch({ url: `${doble.url}${url.pathname}${url.search}`, headers: { ...pedido.headers(), host: `127.0.0.1:${doble.puerto}` } });
@@ -522,6 +523,59 @@ describe("Rangos de CS2", () => {
       await esperar(() => pidio(lejos), "al acercarse consultó");
       assert.deepEqual(r.errores, []);
     } finally {
+      await r.cerrar();
+    }
+  });
+
+  it("una carga que lee el rango de FACEIT mientras se consulta no pisa el rango nuevo", async () => {
+    const admin = await cuenta("admin.rango");
+    await sql("insert into public.administradores values ($1)", [admin.id]);
+    const beto = await cuenta("beto.rango");
+    const foto = `${beto.id}/1700000000001.webp`;
+    await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, beto.id]);
+    await sql("insert into public.jugadores (usuario_id, foto, redes) values ($1, $2, $3)", [beto.id, foto, JSON.stringify({ steam: "beto_cs" })]);
+    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'cs2', '{\"dpi\": 800, \"sens\": 1}')", [beto.id]);
+    await sql("insert into public.rangos_faceit (usuario_id, nickname, nivel, elo, cuenta, actualizado) values ($1, 'beto', 3, 800, 'steam:beto_cs', now())", [beto.id]);
+    // Two gates the test opens: the FACEIT answer, and the rank read of the second load.
+    const puerta = () => {
+      let abrir;
+      const p = new Promise((r) => (abrir = r));
+      return { p, abrir };
+    };
+    const faceit = puerta();
+    const lectura = puerta();
+    let lecturas = 0;
+    const r = await abrir("juegos", admin, {
+      almacen: { "perfiles-juego": JSON.stringify("cs2") },
+      cambios: async (url, pedido) => {
+        if (url.pathname === "/functions/v1/faceit" && pedido.method() === "POST") {
+          await faceit.p;
+          return { status: 200, body: JSON.stringify({ version: 2, cuenta: "steam:beto_cs", mensaje: "", estado: "ok", rango: { nickname: "beto", cuenta: "steam:beto_cs", nivel: 9, elo: 2100 }, desactualizado: false, persistido: true }) };
+        }
+        if (url.pathname === "/functions/v1/premier" && pedido.method() === "POST") return { status: 200, body: JSON.stringify(premierSin("steam:beto_cs", "privado", "Privado.").cuerpo) };
+        if (url.pathname === "/rest/v1/rangos_faceit" && pedido.method() === "GET" && ++lecturas === 2) await lectura.p;
+        return null;
+      },
+    });
+    const p = r.pagina;
+    const nivel = () => p.locator(".juegos-figuras .faceit").getAttribute("title");
+    try {
+      await p.getByRole("button", { name: /Perfil de @beto\.rango/ }).click();
+      assert.equal(await nivel(), "FACEIT nivel 3 · 800 ELO");
+      // The lookup runs; a load starts (the photo comes off) and its rank read waits.
+      await p.getByRole("button", { name: "Sacar foto" }).click();
+      await esperar(() => lecturas === 2, "la segunda carga leyó los rangos");
+      faceit.abrir();
+      await p.locator(".juegos-figuras .faceit[title='FACEIT nivel 9 · 2100 ELO']").waitFor();
+      // The row read during the lookup still says level 3: it is ignored.
+      lectura.abrir();
+      await esperar(async () => (await p.getByRole("button", { name: "Sacar foto" }).count()) === 0, "la carga terminó");
+      await new Promise((res) => setTimeout(res, 300));
+      assert.equal(await nivel(), "FACEIT nivel 9 · 2100 ELO");
+      assert.deepEqual(r.errores, []);
+    } finally {
+      faceit.abrir();
+      lectura.abrir();
       await r.cerrar();
     }
   });

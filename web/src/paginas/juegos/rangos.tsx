@@ -152,11 +152,7 @@ export function RangoPremier(props: { usuarioId: string; redes: Record<string, s
       </span>
     );
   }
-  return (
-    <span className="premier-lugar" data-premier={v.tipo}>
-      {contenido}
-    </span>
-  );
+  return contenido && <span className="premier-lugar">{contenido}</span>;
 }
 
 // The handles of the rank step, parsed: the first error, and the valid ones.
