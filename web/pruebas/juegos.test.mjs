@@ -580,6 +580,31 @@ describe("Rangos de CS2", () => {
     }
   });
 
+  it("el crédito de Leetify cierra Mis partidas solo cuando hay una de Premier o Competitivo", async () => {
+    const ana = await cuenta("ana.partidas");
+    const partida = (id, fuente, titulo) => ({ id, fuente, titulo, fecha: Date.now() - 60_000, jugadores: [] });
+    let r = await abrir("partidas", ana, { almacen: { "rastreo-partidas": JSON.stringify([partida("faceit-1", "faceit", "FACEIT · Mirage")]) } });
+    try {
+      await r.pagina.getByText("FACEIT · Mirage").waitFor();
+      assert.equal(await r.pagina.getByRole("img", { name: "Data Provided by Leetify" }).count(), 0);
+    } finally {
+      await r.cerrar();
+    }
+    r = await abrir("partidas", ana, { almacen: { "rastreo-partidas": JSON.stringify([partida("faceit-1", "faceit", "FACEIT · Mirage"), partida("leetify-2", "competitivo", "Competitivo · Nuke")]) } });
+    try {
+      await r.pagina.getByText("Competitivo · Nuke").waitFor();
+      await r.pagina.waitForFunction(() => {
+        const i = document.querySelector('img[alt="Data Provided by Leetify"]');
+        return i && i.complete && i.naturalWidth === 270;
+      });
+      await r.pagina.getByRole("img", { name: "Data Provided by Leetify" }).click();
+      await esperar(async () => (await r.abiertos()).length === 1, "se abrió el sitio de Leetify");
+      assert.deepEqual(await r.abiertos(), ["https://leetify.com/"]);
+    } finally {
+      await r.cerrar();
+    }
+  });
+
   it("las dos cajas del editor consultan 700 ms después del último cambio y rechazan la respuesta de otra cuenta", async () => {
     const ana = await cuenta("ana.cajas");
     // While `viejas` is on, the functions answer for the account asked before.
