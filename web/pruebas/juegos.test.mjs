@@ -195,6 +195,18 @@ function png(ancho, alto) {
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), trozo("IHDR", cab), trozo("IDAT", deflateSync(filas)), trozo("IEND", Buffer.alloc(0))]);
 }
 
+// An administrator, and a player with a stored photo and one profile.
+async function adminYJugadorConFoto(nombreAdmin, nombreJugador, juego, config, redes = {}) {
+  const admin = await cuenta(nombreAdmin);
+  await sql("insert into public.administradores values ($1)", [admin.id]);
+  const jugador = await cuenta(nombreJugador);
+  const foto = `${jugador.id}/1700000000000.webp`;
+  await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, jugador.id]);
+  await sql("insert into public.jugadores (usuario_id, foto, redes) values ($1, $2, $3)", [jugador.id, foto, JSON.stringify(redes)]);
+  await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, $2, $3)", [jugador.id, juego, JSON.stringify(config)]);
+  return { admin, jugador, foto };
+}
+
 describe("Tarjeta de jugador y config recomendada", () => {
   it("la foto elegida se sube como WebP a la carpeta propia al publicar y la tarjeta la muestra", async () => {
     const ana = await cuenta("ana.foto");
@@ -251,13 +263,7 @@ describe("Tarjeta de jugador y config recomendada", () => {
   });
 
   it("un administrador saca la foto de otro jugador: la tarjeta queda sin foto y el archivo se borra", async () => {
-    const admin = await cuenta("admin.fotos");
-    await sql("insert into public.administradores values ($1)", [admin.id]);
-    const beto = await cuenta("beto.fotos");
-    const foto = `${beto.id}/1700000000000.webp`;
-    await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, beto.id]);
-    await sql("insert into public.jugadores (usuario_id, foto) values ($1, $2)", [beto.id, foto]);
-    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'valorant', '{\"dpi\": 800}')", [beto.id]);
+    const { admin, foto, jugador: beto } = await adminYJugadorConFoto("admin.fotos", "beto.fotos", "valorant", { dpi: 800 });
     const r = await abrir("juegos", admin);
     const p = r.pagina;
     try {
@@ -528,13 +534,7 @@ describe("Rangos de CS2", () => {
   });
 
   it("una carga que lee el rango de FACEIT mientras se consulta no pisa el rango nuevo", async () => {
-    const admin = await cuenta("admin.rango");
-    await sql("insert into public.administradores values ($1)", [admin.id]);
-    const beto = await cuenta("beto.rango");
-    const foto = `${beto.id}/1700000000001.webp`;
-    await sql("insert into storage.objects (bucket_id, name, owner, contenido, tipo) values ('fotos-jugadores', $1, $2, '\\x52494646', 'image/webp')", [foto, beto.id]);
-    await sql("insert into public.jugadores (usuario_id, foto, redes) values ($1, $2, $3)", [beto.id, foto, JSON.stringify({ steam: "beto_cs" })]);
-    await sql("insert into public.perfiles_juego (usuario_id, juego, config) values ($1, 'cs2', '{\"dpi\": 800, \"sens\": 1}')", [beto.id]);
+    const { admin, jugador: beto } = await adminYJugadorConFoto("admin.rango", "beto.rango", "cs2", { dpi: 800, sens: 1 }, { steam: "beto_cs" });
     await sql("insert into public.rangos_faceit (usuario_id, nickname, nivel, elo, cuenta, actualizado) values ($1, 'beto', 3, 800, 'steam:beto_cs', now())", [beto.id]);
     // Two gates the test opens: the FACEIT answer, and the rank read of the second load.
     const puerta = () => {
