@@ -3,6 +3,7 @@
 // (user, preview flag, Steam key) shared by every component that asks, the
 // rule that starts a profile card's lookup only near the visible area, and
 // the record of FACEIT lookups that a page load must not overwrite.
+import { esSteam64 } from "../../cs2/logica";
 import type { Llamada } from "./faceit";
 
 export interface RangoPremier {
@@ -28,8 +29,6 @@ const esObjeto = (v: unknown): v is Record<string, unknown> => typeof v === "obj
 export const PREMIER_FALLO = "No se pudo consultar Premier. Podés reintentar más tarde.";
 export const PREMIER_INVALIDA = "El servidor no devolvió un rating Premier válido.";
 export const PREMIER_OTRA_CUENTA = "La cuenta de Steam cambió durante la consulta. Volvé a consultar.";
-
-export const esSteam64 = (v: unknown): v is string => typeof v === "string" && /^7656\d{13}$/.test(v);
 
 export function respuestaPremierValida(v: unknown): v is RespuestaPremier {
   if (!esObjeto(v) || v.version !== 1 || typeof v.cuenta !== "string" || typeof v.mensaje !== "string" || !ESTADOS.includes(v.estado as string)) return false;
