@@ -2,7 +2,7 @@
 // suspicious ones, and who was banned after playing with the user.
 import { ChevronDown, ChevronRight, LoaderCircle, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
-import { abrir } from "../confianza";
+import { CreditoLeetify } from "../paginas/juegos/credito-leetify";
 import { Ayuda, LineaMensaje, type Mensaje } from "../componentes/controles";
 import type { PropsPagina } from "../shell/paginas";
 import { abrirFicha, Avatar, numeroAr } from "./comun";
@@ -114,11 +114,7 @@ export function Partidas(props: PropsPagina) {
             ))}
           </ul>
         )}
-        {conLeetify && (
-          <button type="button" className="cs2-credito" onClick={() => abrir("https://leetify.com/").catch(() => {})}>
-            <img src="/leetify/data-provided-by-leetify.png" alt="Data Provided by Leetify" height={28} />
-          </button>
-        )}
+        {conLeetify && <CreditoLeetify />}
       </section>
     </div>
   );

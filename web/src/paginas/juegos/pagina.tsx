@@ -29,6 +29,9 @@ import {
   type Valores,
 } from "./logica";
 import { conRespuesta, crearTurnos, leerRespuesta, mostrarEstado, type Consulta, type Llamada } from "./faceit";
+import { CreditoLeetify } from "./credito-leetify";
+import { crearRegistroFaceit, rangosConConsultas } from "./premier";
+import { CajaFaceit, CajaPremier, RangoPremier, llamarFuncion, useCerca } from "./rangos";
 import { LIENZO_NAVEGADOR, prepararAvatar, prepararBanner } from "./imagenes";
 import { Avatar, BUCKET_FOTOS, TarjetaJugador, urlFoto } from "./tarjeta";
 import "../perfil/perfil.css";
@@ -97,17 +100,8 @@ async function cargarTodo(): Promise<{ datos: Datos; error: string | null }> {
   };
 }
 
-// One call of the hosted function `faceit`, with the error's status and JSON body.
-async function llamarFaceit(usuarioId: string): Promise<Llamada> {
-  const { data, error } = await backend.functions.invoke("faceit", { body: { usuario_id: usuarioId } });
-  if (!error) return { data, error: null };
-  const respuesta = (error as { context?: unknown }).context;
-  if (respuesta instanceof Response) {
-    const cuerpo = await respuesta.clone().json().catch(() => null);
-    return { data: null, error: { estado: respuesta.status, cuerpo } };
-  }
-  return { data: null, error: {} };
-}
+// One call of the hosted function `faceit` for a user's stored account.
+const llamarFaceit = (usuarioId: string): Promise<Llamada> => llamarFuncion("faceit", { usuario_id: usuarioId });
 
 const valorTexto = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 const fechaCorta = (t: string) => new Date(t).toLocaleDateString("es-AR", { day: "numeric", month: "short" });
@@ -165,9 +159,14 @@ export function PerfilesJuego() {
     return typeof v === "object" && v !== null && !Array.isArray(v) ? (v as Record<string, string>) : {};
   });
 
+  // A FACEIT lookup that runs while the page loads knows better than the
+  // rank row that load reads: that row is ignored.
+  const registroFaceit = useRef(crearRegistroFaceit());
   const cargar = useCallback(async () => {
+    const desde = registroFaceit.current.marca();
     const r = await cargarTodo();
-    setDatos(r.datos);
+    const ignorar = registroFaceit.current.durante(desde);
+    setDatos((previos) => ({ ...r.datos, rangos: rangosConConsultas(r.datos.rangos, previos?.rangos, ignorar) }));
     setError(r.error);
   }, []);
 
@@ -177,7 +176,14 @@ export function PerfilesJuego() {
   const refrescarFaceit = useCallback(async (usuarioId: string, clave: string) => {
     if (!clave) return;
     const vigente = turnosFaceit.current.tomar(usuarioId);
-    const c = leerRespuesta(await llamarFaceit(usuarioId), clave, false);
+    registroFaceit.current.empezar(usuarioId);
+    let l: Llamada;
+    try {
+      l = await llamarFaceit(usuarioId);
+    } finally {
+      registroFaceit.current.terminar(usuarioId);
+    }
+    const c = leerRespuesta(l, clave, false);
     if (!vigente()) return;
     setConsultasFaceit((m) => new Map(m).set(usuarioId, c));
     if (c.ok) setDatos((d) => (d ? { ...d, rangos: conRespuesta(d.rangos, usuarioId, c.respuesta) as Map<string, Rango> } : d));
@@ -321,6 +327,7 @@ export function PerfilesJuego() {
               </div>
             ))}
             <RangoFaceit rango={rangoDe(p)} />
+            {juego.id === "cs2" && <RangoPremier usuarioId={p.usuario_id} redes={datos?.jugadores.get(p.usuario_id)?.redes} manual={p.config.premier} grande alMensaje={setError} />}
           </div>
           <div className="juegos-detalle">
             <div className="juegos-secciones">
@@ -394,6 +401,7 @@ export function PerfilesJuego() {
               </section>
             </aside>
           </div>
+          {juego.id === "cs2" && <CreditoLeetify />}
         </div>
       );
     }
@@ -479,34 +487,44 @@ export function PerfilesJuego() {
             </div>
           ) : (
             <div className="juegos-tarjetas">
-              {lista.map((p) => {
-                const j = datos.jugadores.get(p.usuario_id);
-                const e = edpi(juego, p.config);
-                const pie = [[j?.equipo, nombrePais(j?.pais)].filter(Boolean).join(" · "), p.equipo?.mouse, p.pc?.gpu].filter(Boolean).join(" · ");
-                return (
-                  <button key={p.id} type="button" className="tarjeta juegos-perfil" aria-label={`Perfil de @${p.usuario ?? "anónimo"}`} onClick={() => setVista({ tipo: "perfil", id: p.id })}>
-                    <div className="juegos-perfil-cabeza">
-                      <Avatar foto={urlFoto(j?.foto)} nombre={p.usuario} tamano={36} />
-                      <strong>@{p.usuario ?? "anónimo"}</strong>
-                      {p.usuario_id === yo && <span className="chip">Vos</span>}
-                      <span className="juegos-edpi"><strong>{valorTexto(e)}</strong> eDPI</span>
-                    </div>
-                    <RangoFaceit rango={rangoDe(p)} />
-                    <dl className="juegos-campos cuatro">
-                      <div><dt>DPI</dt><dd>{valorTexto(p.config.dpi)}</dd></div>
-                      <div><dt>Sens</dt><dd>{p.config[juego.sens] === undefined ? "—" : `${p.config[juego.sens]}${juego.porcentaje ? "%" : ""}`}</dd></div>
-                      <div><dt>Resolución</dt><dd>{valorTexto(p.config.resolucion)}</dd></div>
-                      <div><dt>Polling</dt><dd>{valorTexto(p.config.hz)}</dd></div>
-                    </dl>
-                    {pie && <small className="suave">{pie}</small>}
-                  </button>
-                );
-              })}
+              {lista.map((p) => (
+                <TarjetaPerfil key={p.id} juego={juego} perfil={p} jugador={datos.jugadores.get(p.usuario_id)} esMio={p.usuario_id === yo} rango={rangoDe(p)} alAbrir={() => setVista({ tipo: "perfil", id: p.id })} alMensaje={setError} />
+              ))}
             </div>
           )}
         </main>
       </div>
     </div>
+  );
+}
+
+// A profile in the list; for CS2 its Premier rank is looked up only once the
+// card comes near the visible area.
+function TarjetaPerfil(props: { juego: Juego; perfil: PerfilJuego; jugador: Jugador | undefined; esMio: boolean; rango: Rango | null; alAbrir: () => void; alMensaje: (t: string) => void }) {
+  const { juego, perfil: p, jugador: j } = props;
+  const [ref, cerca] = useCerca<HTMLButtonElement>();
+  const e = edpi(juego, p.config);
+  const pie = [[j?.equipo, nombrePais(j?.pais)].filter(Boolean).join(" · "), p.equipo?.mouse, p.pc?.gpu].filter(Boolean).join(" · ");
+  return (
+    <button ref={ref} type="button" className="tarjeta juegos-perfil" aria-label={`Perfil de @${p.usuario ?? "anónimo"}`} onClick={props.alAbrir}>
+      <div className="juegos-perfil-cabeza">
+        <Avatar foto={urlFoto(j?.foto)} nombre={p.usuario} tamano={36} />
+        <strong>@{p.usuario ?? "anónimo"}</strong>
+        {props.esMio && <span className="chip">Vos</span>}
+        <span className="juegos-edpi"><strong>{valorTexto(e)}</strong> eDPI</span>
+      </div>
+      <div className="juegos-rangos">
+        <RangoFaceit rango={props.rango} />
+        {juego.id === "cs2" && <RangoPremier usuarioId={p.usuario_id} redes={j?.redes} manual={p.config.premier} grande={false} activo={cerca} alMensaje={props.alMensaje} />}
+      </div>
+      <dl className="juegos-campos cuatro">
+        <div><dt>DPI</dt><dd>{valorTexto(p.config.dpi)}</dd></div>
+        <div><dt>Sens</dt><dd>{p.config[juego.sens] === undefined ? "—" : `${p.config[juego.sens]}${juego.porcentaje ? "%" : ""}`}</dd></div>
+        <div><dt>Resolución</dt><dd>{valorTexto(p.config.resolucion)}</dd></div>
+        <div><dt>Polling</dt><dd>{valorTexto(p.config.hz)}</dd></div>
+      </dl>
+      {pie && <small className="suave">{pie}</small>}
+    </button>
   );
 }
 
@@ -852,6 +870,12 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
     setPaso(paso + 1);
   };
   const obligatorio = actual.tipo === "seccion" && actual.seccion.campos.some((c) => c.id === "dpi" || c.id === juego.sens);
+  const cajas = (
+    <div className="juegos-cajas ancho">
+      <CajaFaceit yo={props.yo} redes={tarjeta.redes} />
+      <CajaPremier yo={props.yo} redes={tarjeta.redes} alMensaje={setError} />
+    </div>
+  );
 
   return (
     <section className="tarjeta juegos-editor" aria-label={props.mio ? `Editar mi perfil de ${juego.nombre}` : `Subir mi perfil de ${juego.nombre}`}>
@@ -966,6 +990,7 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
                 <input maxLength={120} placeholder="Para buscar sin una cuenta de Steam" value={tarjeta.redes.faceit ?? ""} onChange={(e) => setTarjeta({ ...tarjeta, redes: { ...tarjeta.redes, faceit: e.target.value } })} />
                 <small className="suave">Opcional si no cargás Steam. Si completás ambos, se usa Steam para evitar mostrar el rango de otra cuenta.</small>
               </label>
+              {cajas}
             </>
           )}
         </div>
@@ -1001,6 +1026,7 @@ function Editor(props: { juego: Juego; mio: PerfilJuego | null; jugador: Jugador
             <span className="suave">{pc ? [pc.gpu, pc.cpu, pc.ram].filter(Boolean).join(" · ") || "—" : "Leyendo…"}</span>
           </div>
           <p className="suave">La PC se lee sola. Lo ve cualquiera con cuenta, con tu @usuario.</p>
+          {juego.id === "cs2" && cajas}
         </div>
       )}
       {error && <p className="mensaje error" role="alert">{error}</p>}
