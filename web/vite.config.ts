@@ -25,7 +25,7 @@ const VERSION = /project\(\w+\s+VERSION\s+([\d.]+)/.exec(readFileSync(new URL(".
 const COMPARTIDO = [
   /\/src\/confianza\//,
   // The overlay's panels, drawn by the overlay window and by the settings page's preview.
-  /\/src\/superposicion\/(eventos|widgets|paneles|equipos)\.tsx?$/,
+  /\/src\/superposicion\/(eventos|marcas|widgets|paneles|equipos)\.tsx?$/,
   /\/src\/superposicion\/superposicion\.css$/,
   /\/node_modules\/(react|react-dom|scheduler)\//,
   /\/node_modules\/@fontsource\//,

@@ -1,22 +1,13 @@
 // Pure rules of the CS2 pages and the match tracker: card checks, the texts
 // built from a card, who is an ally, suspicious players, storing matches,
 // the ban check's decisions, match scores and the reported-player ranking.
-import { FUENTE_PRUEBA, esSteam64, leerFicha, type Equipo, type Ficha, type JugadorPartida, type Motivo, type Partida, type Reportes, type Sospechoso, type Stats } from "../superposicion/eventos";
+import { FUENTE_PRUEBA, esSteam64, leerFicha, type Equipo, type Ficha, type JugadorPartida, type Partida, type Reportes, type Sospechoso, type Stats } from "../superposicion/eventos";
+import { COLOR_NIVEL, colorFaceit, colorPremier, MOTIVOS, NOMBRE_NIVEL, textoMotivos } from "../superposicion/marcas";
 import type { BanGuardado, FilaRanking, JugadorGuardado, PartidaGuardada, Reciente } from "./tipos";
 
 export { esSteam64 };
 
-export const MOTIVOS: { id: Motivo; etiqueta: string; color: string }[] = [
-  { id: "aimbot", etiqueta: "Aimbot", color: "#e10600" },
-  { id: "wallhack", etiqueta: "Wallhack", color: "#f0a43a" },
-  { id: "triggerbot", etiqueta: "Triggerbot", color: "#9b6bff" },
-  { id: "spinbot", etiqueta: "Spinbot", color: "#3fc6b0" },
-  { id: "otro", etiqueta: "Otro", color: "#6f6f6f" },
-];
-const ETIQUETA = new Map(MOTIVOS.map((m) => [m.id as string, m.etiqueta]));
-
-export const COLOR_NIVEL = { confiable: "#2ecc71", normal: "#ffc800", dudoso: "#ff3b30" } as const;
-export const NOMBRE_NIVEL = { confiable: "Confiable", normal: "Normal", dudoso: "Dudoso" } as const;
+export { COLOR_NIVEL, colorFaceit, colorPremier, MOTIVOS, NOMBRE_NIVEL, textoMotivos };
 
 export const FICHA_ILEGIBLE = "El servidor devolvió una ficha que no se pudo leer.";
 
@@ -30,15 +21,6 @@ export function revisarFicha(valor: unknown): { ficha: Ficha } | { error: string
   // card the overlay draws, with missing parts filled and wrong types dropped.
   const ficha = leerFicha(valor);
   return ficha ? { ficha } : { error: FICHA_ILEGIBLE };
-}
-
-// "<count> <label>" by count, largest first, joined by " · ".
-export function textoMotivos(motivos: Partial<Record<string, number>>): string {
-  return Object.entries(motivos)
-    .filter((e): e is [string, number] => typeof e[1] === "number" && e[1] > 0)
-    .sort((a, b) => b[1] - a[1])
-    .map(([m, n]) => `${n} ${ETIQUETA.get(m) ?? m}`)
-    .join(" · ");
 }
 
 // Account age: months of 30.44 days since `creada` (seconds).
@@ -370,13 +352,3 @@ export function conJugador(partida: Partida, steam64: string, cambio: Partial<Ju
   return { ...partida, equipos: partida.equipos.map((e) => ({ ...e, jugadores: e.jugadores.map((j) => (j.steam64 === steam64 ? { ...j, ...cambio } : j)) })) };
 }
 
-// FACEIT level colours and Premier rating bands of 5000.
-export function colorFaceit(nivel: number): string {
-  if (nivel >= 10) return "#fe1f00";
-  if (nivel >= 8) return "#ff6309";
-  if (nivel >= 4) return "#ffc800";
-  if (nivel >= 2) return "#1ce400";
-  return "#eeeeee";
-}
-const BANDAS_PREMIER = ["#b0c3d9", "#5e98d9", "#4b69ff", "#8847ff", "#d32ce6", "#eb4b4b", "#e4ae39"];
-export const colorPremier = (rating: number) => BANDAS_PREMIER[Math.min(6, Math.max(0, Math.floor(rating / 5000)))];

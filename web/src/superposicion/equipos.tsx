@@ -2,24 +2,10 @@
 // TAB is held, and the suspicious-player alert.
 import type { CSSProperties } from "react";
 import type { Ficha, JugadorPartida, NivelAnomalia, Partida, Sospechoso } from "./eventos";
+import { COLOR_NIVEL, colorFaceit, colorPremier, NOMBRE_NIVEL, textoMotivos } from "./marcas";
 
-export const COLOR_CONFIANZA = { confiable: "#2ecc71", normal: "#ffc800", dudoso: "#ff3b30" } as const;
-const NOMBRE_CONFIANZA = { confiable: "Confiable", normal: "Normal", dudoso: "Dudoso" } as const;
+export { colorFaceit, colorPremier, textoMotivos };
 const COLOR_ANOMALIA: Record<NivelAnomalia, string> = { rara: "#ff9f1a", muy_rara: "#ff3b30" };
-const MOTIVOS: Record<string, string> = { aimbot: "Aimbot", wallhack: "Wallhack", triggerbot: "Triggerbot", spinbot: "Spinbot", otro: "Otro" };
-
-export function colorNivelFaceit(n: number): string {
-  if (n >= 10) return "#fe1f00";
-  if (n >= 8) return "#ff6309";
-  if (n >= 4) return "#ffc800";
-  if (n >= 2) return "#1ce400";
-  return "#eeeeee";
-}
-
-const BANDAS_PREMIER = ["#b0c3d9", "#5e98d9", "#4b69ff", "#8847ff", "#d32ce6", "#eb4b4b"];
-export function colorPremier(r: number): string {
-  return BANDAS_PREMIER[Math.floor(Math.max(0, r) / 5000)] ?? "#e4ae39";
-}
 
 const n = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 
@@ -27,15 +13,6 @@ const n = (v: unknown): number | null => (typeof v === "number" && Number.isFini
 export function cifra(v: number | null | undefined, decimales = 0, unidad = ""): string {
   if (v === null || v === undefined || !Number.isFinite(v)) return "—";
   return v.toLocaleString("es-AR", { minimumFractionDigits: decimales, maximumFractionDigits: decimales }) + unidad;
-}
-
-// The report reasons, most reported first: "3 Aimbot · 1 Wallhack".
-export function textoMotivos(motivos: Record<string, number> | undefined): string {
-  return Object.entries(motivos ?? {})
-    .filter(([, c]) => typeof c === "number" && c > 0)
-    .sort((a, b) => b[1] - a[1])
-    .map(([m, c]) => `${c} ${MOTIVOS[m] ?? m}`)
-    .join(" · ");
 }
 
 interface Estadistica {
@@ -88,7 +65,7 @@ export function estadisticas(f: Ficha, fuente: string): Estadistica[] {
 
 function NivelFaceit(props: { nivel: number }) {
   return (
-    <span className="sp-faceit" style={{ color: colorNivelFaceit(props.nivel), borderColor: colorNivelFaceit(props.nivel) }}>
+    <span className="sp-faceit" style={{ color: colorFaceit(props.nivel), borderColor: colorFaceit(props.nivel) }}>
       {props.nivel}
     </span>
   );
@@ -133,7 +110,7 @@ function Tarjeta(props: { jugador: JugadorPartida; fuente: string; abierta: bool
     );
   }
   const c = f.confianza;
-  const color = c ? COLOR_CONFIANZA[c.nivel] : undefined;
+  const color = c ? COLOR_NIVEL[c.nivel] : undefined;
   return (
     <div className={`sp-tarjeta${props.abierta ? " abierta" : ""}`} data-steam64={f.steam64}>
       <div className="sp-tarjeta-cabeza">
@@ -142,7 +119,7 @@ function Tarjeta(props: { jugador: JugadorPartida; fuente: string; abierta: bool
         {c && (
           <span className="sp-confianza" style={{ color }}>
             <strong>{Math.round(c.puntaje)}</strong>
-            <small>{NOMBRE_CONFIANZA[c.nivel].toUpperCase()}</small>
+            <small>{NOMBRE_NIVEL[c.nivel].toUpperCase()}</small>
             <span className="sp-barra">
               <span style={{ width: `${Math.max(0, Math.min(100, c.puntaje))}%`, background: color }} />
             </span>

@@ -3,6 +3,7 @@
 // that sends something odd never breaks the overlay. The main window's
 // feeds (match tracking, the Deadlock session and counters) import these
 // types to build what they send.
+import { MOTIVOS } from "./marcas";
 
 export const EVENTO_SUPERPOSICION = "superposicion";
 export const EVENTO_TAB = "superposicion-tab";
@@ -105,7 +106,7 @@ export type Motivo = "aimbot" | "wallhack" | "triggerbot" | "spinbot" | "otro";
 
 const NIVELES_CONFIANZA: readonly string[] = ["confiable", "normal", "dudoso"];
 const NIVELES_ANOMALIA: readonly string[] = ["rara", "muy_rara"];
-const MOTIVOS: readonly string[] = ["aimbot", "wallhack", "triggerbot", "spinbot", "otro"];
+const IDS_MOTIVOS: readonly string[] = MOTIVOS.map((m) => m.id);
 
 // A player card as the backend's `ficha-jugador` builds it.
 export interface Ficha {
@@ -300,7 +301,7 @@ function leerReportes(v: unknown): Reportes | undefined {
   if (!esObj(v)) return undefined;
   const motivos: Reportes["motivos"] = {};
   if (esObj(v.motivos)) {
-    for (const [m, n] of Object.entries(v.motivos)) if (enLista<Motivo>(MOTIVOS, m) && numero(n) !== null) motivos[m] = n as number;
+    for (const [m, n] of Object.entries(v.motivos)) if (enLista<Motivo>(IDS_MOTIVOS, m) && numero(n) !== null) motivos[m] = n as number;
   }
   return { total: numero(v.total) ?? 0, motivos, mio: v.mio === true, ultimo: textoO(v.ultimo) };
 }

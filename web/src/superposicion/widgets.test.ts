@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { leerDatos, leerEventoSuperposicion, leerFicha } from "./eventos";
 import { colocacion, gruposVisibles, juegoPorDefecto, valorWidget, type WidgetId } from "./widgets";
-import { cifra, colorNivelFaceit, colorPremier, estadisticas, textoMotivos } from "./equipos";
+import { cifra, colorFaceit, colorPremier, estadisticas, textoMotivos } from "./equipos";
 
 describe("valores del panel de datos", () => {
   // widget, datos, texto, unidad, barra, alto
@@ -104,7 +104,7 @@ describe("fichas de jugadores", () => {
   });
 
   it("colores de nivel y de Premier en sus bordes", () => {
-    expect([1, 2, 3, 4, 7, 8, 9, 10, 12].map(colorNivelFaceit)).toEqual(["#eeeeee", "#1ce400", "#1ce400", "#ffc800", "#ffc800", "#ff6309", "#ff6309", "#fe1f00", "#fe1f00"]);
+    expect([1, 2, 3, 4, 7, 8, 9, 10, 12].map(colorFaceit)).toEqual(["#eeeeee", "#1ce400", "#1ce400", "#ffc800", "#ffc800", "#ff6309", "#ff6309", "#fe1f00", "#fe1f00"]);
     expect([0, 4999, 5000, 14999, 15000, 29999, 30000, 45000].map(colorPremier)).toEqual(["#b0c3d9", "#b0c3d9", "#5e98d9", "#4b69ff", "#8847ff", "#eb4b4b", "#e4ae39", "#e4ae39"]);
   });
 
