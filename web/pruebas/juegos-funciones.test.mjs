@@ -93,7 +93,8 @@ describe("funciones de los perfiles de juego", () => {
       await tarjeta.waitFor();
       // Nothing stored yet: no badge before the profile is opened.
       assert.equal(await tarjeta.getByTitle(/^FACEIT nivel/).count(), 0);
-      await tarjeta.click();
+      // On its avatar: the Premier badge in the card's middle opens Leetify instead.
+      await tarjeta.click({ position: { x: 24, y: 24 } });
       const insignia = p.getByTitle("FACEIT nivel 7 · 1650 ELO").first();
       await insignia.waitFor();
       assert.match(await insignia.innerText(), /7\s*FACEIT\s*1650 ELO/);
