@@ -12,7 +12,7 @@ import { reg, valorReg } from "./simulado.mjs";
 const INTERFACES = "HKLM\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\";
 const herramienta = (pagina, nombre) => pagina.getByRole("region", { name: nombre });
 const elegir = (pagina, nombre) => pagina.getByRole("navigation", { name: "Herramientas" }).getByRole("button", { name: nombre }).click();
-const fila = (h, nombre) => h.locator(".entrada-inicio").filter({ has: h.locator(".nombre", { hasText: new RegExp(`^${nombre}$`) }) });
+const fila = (h, nombre) => h.locator(".entrada-inicio").filter({ has: h.page().locator(".nombre", { hasText: new RegExp(`^${nombre}$`) }) });
 const ocho = (ms) => Array(8).fill(ms);
 
 // Ethernet takes its servers from the router; Wi-Fi has Quad9 written by
