@@ -90,8 +90,16 @@ const PROGRAMA = "C:\\Program Files\\FooSoft\\FooEditor";
 const ROAMING = "C:\\Users\\Usuario\\AppData\\Roaming";
 const MENU = ROAMING + "\\Microsoft\\Windows\\Start Menu\\Programs";
 const FOO = "Foo Editor (x64) 2.3.1";
+// Icons as Windows draws them: the entry's own icon file, the biggest
+// program of the folder, the Store package's logo.
+const PNG = "data:image/png;base64,";
+const ICONO_PROPIO = PNG + "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==";
+const ICONO_EXE = PNG + "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYPj/HwADAgH/5ncLrgAAAABJRU5ErkJggg==";
+const ICONO_STORE = PNG + "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNg+M/wHwAEAQH/cetH5QAAAABJRU5ErkJggg==";
+const NOTICIAS = "C:\\Program Files\\WindowsApps\\Microsoft.BingNews_4.1.0_x64__8wekyb3d8bbwe";
 const ARCHIVOS = [
   PROGRAMA + "\\foo.exe",
+  PROGRAMA + "\\foo.ico",
   PROGRAMA + "\\unins000.exe",
   "C:\\Program Files\\Common Files\\FooEditor\\foo.dll",
   "C:\\ProgramData\\FooSoftFooEditor\\datos.bin",
@@ -110,6 +118,7 @@ function maquinaFoo() {
   reg(e, k, "Publisher", "String", "Foo Soft, Inc.");
   reg(e, k, "DisplayVersion", "String", "2.3.1");
   reg(e, k, "InstallLocation", "String", PROGRAMA + "\\");
+  reg(e, k, "DisplayIcon", "String", `"${PROGRAMA}\\foo.ico",0`);
   reg(e, k, "UninstallString", "String", `"${PROGRAMA}\\unins000.exe" /SILENT`);
   reg(e, UNINSTALL + "Compartido", "DisplayName", "String", "Compartido");
   reg(e, UNINSTALL + "Compartido", "UninstallString", "String", "C:\\ProgramData\\FooSoftFooEditor\\helper.exe /x");
@@ -119,6 +128,7 @@ function maquinaFoo() {
   reg(e, UNINSTALL + "Terco", "UninstallString", "String", "C:\\Program Files\\Terco\\desinstalar.exe");
   e.desinstalar_cancela = ["Terco"];
   e.archivos = [...ARCHIVOS];
+  e.iconos = { [PROGRAMA + "\\foo.ico"]: ICONO_PROPIO, [PROGRAMA + "\\foo.exe"]: ICONO_EXE, [NOTICIAS]: ICONO_STORE };
   e.tamanos = { [PROGRAMA + "\\foo.exe"]: 2097152, [ROAMING + "\\FooEditor\\config.ini"]: 1536 };
   reg(e, "HKCU\\Software\\FooSoft\\FooEditor", "Tema", "String", "oscuro");
   reg(e, "HKLM\\SOFTWARE\\FooEditor", "Version", "String", "2.3.1");
@@ -136,7 +146,7 @@ function maquinaFoo() {
       PackageFullName: "Microsoft.BingNews_4.1.0_x64__8wekyb3d8bbwe",
       Publisher: "CN=Microsoft Corporation, O=Microsoft Corporation, L=Redmond, S=Washington, C=US",
       Version: "4.1.0",
-      InstallLocation: "C:\\Program Files\\WindowsApps\\Microsoft.BingNews_4.1.0_x64__8wekyb3d8bbwe",
+      InstallLocation: NOTICIAS,
     },
   ];
   e.menu_inicio = [{ Name: "Noticias", AppID: "Microsoft.BingNews_8wekyb3d8bbwe!AppexNews" }];
@@ -150,6 +160,11 @@ describe("Desinstalador sobre el backend real", () => {
       await pagina.getByText("Hay 1 app que sobran").waitFor();
       await pagina.getByText(/^4 apps instaladas/).waitFor();
       await fila(pagina, "Noticias").getByText("Sugerida").waitFor();
+      // The icon file the uninstall entry names wins over the folder's
+      // biggest program; a Store app shows its package logo.
+      await fila(pagina, FOO).locator(`img[src="${ICONO_PROPIO}"]`).waitFor();
+      await fila(pagina, "Noticias").locator(`img[src="${ICONO_STORE}"]`).waitFor();
+      assert.equal(await fila(pagina, "Terco").locator("img").count(), 0);
       await fila(pagina, FOO).getByRole("checkbox", { name: `Elegir ${FOO}` }).click();
       await pagina.getByRole("button", { name: "Elegir las sugeridas" }).click();
       await pagina.getByRole("button", { name: "Desinstalar elegidas (2)" }).click();
