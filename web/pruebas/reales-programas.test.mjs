@@ -129,7 +129,9 @@ function maquinaFoo() {
   e.desinstalar_cancela = ["Terco"];
   e.archivos = [...ARCHIVOS];
   e.iconos = { [PROGRAMA + "\\foo.ico"]: ICONO_PROPIO, [PROGRAMA + "\\foo.exe"]: ICONO_EXE, [NOTICIAS]: ICONO_STORE };
-  e.tamanos = { [PROGRAMA + "\\foo.exe"]: 2097152, [ROAMING + "\\FooEditor\\config.ini"]: 1536 };
+  e.tamanos = { [PROGRAMA + "\\foo.exe"]: 2097152, [ROAMING + "\\FooEditor\\config.ini"]: 1536, "C:\\Program Files\\Terco\\terco.exe": 5.5 * 1024 * 1024 };
+  // Terco's entry has no size or date: they come from its folder.
+  e.fechas = { "C:\\Program Files\\Terco": "2023-01-09" };
   reg(e, "HKCU\\Software\\FooSoft\\FooEditor", "Tema", "String", "oscuro");
   reg(e, "HKLM\\SOFTWARE\\FooEditor", "Version", "String", "2.3.1");
   reg(e, RUN, "FooEditorTray", "String", `"${PROGRAMA}\\tray.exe" -min`);
@@ -246,6 +248,9 @@ describe("Desinstalador sobre el backend real", () => {
   it("un desinstalador cancelado queda sin terminar; forzar busca con la pista del programa y borra lo elegido", async () => {
     const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "desinstalador", estado: maquinaFoo() });
     try {
+      await fila(pagina, "Terco").getByText("9/1/2023").waitFor();
+      await fila(pagina, "Terco").getByText("5,5 MB").waitFor();
+      assert.ok((await llamadas("apps_detalles")).some((l) => l.args.que === "tamanos" && l.args.items.some((x) => x.ruta === "C:\\Program Files\\Terco" && x.sinTamano && x.sinFecha)));
       await fila(pagina, "Terco").getByRole("button", { name: "Desinstalar Terco" }).click();
       await pagina.getByRole("dialog", { name: "Confirmar desinstalación" }).getByRole("button", { name: "Desinstalar" }).click();
       const res = pagina.getByRole("dialog", { name: "Resultado de la desinstalación" });
