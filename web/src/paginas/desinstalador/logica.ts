@@ -9,6 +9,9 @@ export interface App {
   version: string;
   tipo: "store" | "programa";
   ruta: string;
+  // A program's icon file as its uninstall entry names it ("" when none):
+  // the icon batch takes it before looking in the install folder.
+  icono: string;
   tamano: number | null;
   fecha: string | null;
   sugerida: boolean;
@@ -50,6 +53,7 @@ export function leerApp(v: unknown): App {
     version: texto(o.version),
     tipo: o.tipo === "store" ? "store" : "programa",
     ruta: texto(o.ruta),
+    icono: texto(o.icono),
     tamano: num(o.tamano),
     fecha: typeof o.fecha === "string" && o.fecha ? o.fecha : null,
     sugerida: bool(o.sugerida),

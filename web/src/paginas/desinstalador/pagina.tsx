@@ -89,7 +89,7 @@ export function Desinstalador() {
       });
     };
     for (let i = 0; i < lista_.length && mia === carga.current; i += 25) {
-      const lote = lista_.slice(i, i + 25).map((a) => ({ id: a.id, tipo: a.tipo, ruta: a.ruta, icono: null }));
+      const lote = lista_.slice(i, i + 25).map((a) => ({ id: a.id, tipo: a.tipo, ruta: a.ruta, icono: a.icono }));
       await comandos.appsDetalles(lote, "iconos").then(juntar, () => {});
     }
     const sinDatos = lista_.filter((a) => a.ruta && (a.tamano === null || a.fecha === null));
