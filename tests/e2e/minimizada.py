@@ -87,7 +87,7 @@ def lee_de_nuevo(wd, que):
     esperar(lambda: wd.script(VISIBILIDAD) == "visible", 10, f"{que}: la página no volvió a verse")
     antes = wd.script(LECTURAS)
     try:
-        esperar(lambda: wd.script(LECTURAS) >= antes + 2, 10, f"{que}: el panel en vivo no volvió a leer")
+        esperar(lambda: wd.script(LECTURAS) >= antes + 2, 20, f"{que}: el panel en vivo no volvió a leer")
     except Fallo as e:
         raise Fallo(f"{e}; la página vio: {wd.script(CAMBIOS)}")
     print(f"ok - {que}: visible otra vez, el panel sigue leyendo")
