@@ -112,10 +112,11 @@ bool sesion_es(std::uint64_t inicio) {
   return sesion() && sesion()->inicio == inicio;
 }
 
-std::optional<std::uint32_t> juego_abierto(const std::string& proceso) {
+// One look for the game among the running processes.
+Resultado<std::optional<std::uint32_t>> juego_abierto(const std::string& proceso) {
   for (const auto& p : plataforma::procesos_instantanea())
     if (plataforma::proceso_nombre_comparable(p.exe) == proceso) return p.pid;
-  return std::nullopt;
+  return std::optional<std::uint32_t>();
 }
 
 // Raises the game found as `arg.pid`, unless its session ended meanwhile
@@ -225,7 +226,7 @@ tareas::Tarea<bool> pausar(std::chrono::milliseconds d, std::function<bool()> vi
     if (!vigente()) co_return false;
     const auto tramo = std::min(real, ESPERA_TRAMO);
     reloj_real.expires_after(tramo);
-    asio::error_code ec;  // only a runtime that stops cancels it: the loop then ends on its own
+    asio::error_code ec;  // nothing cancels it; a wait that fails only cuts this slice short
     co_await reloj_real.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     real -= tramo;
   }
@@ -240,9 +241,11 @@ tareas::Tarea<EsperaJuego> esperar_juego(std::string proceso, std::function<bool
       r.fin = FinEspera::detenida;
       co_return r;
     }
-    if (auto pid = juego_abierto(proceso)) {
+    // A walk over the processes, so it leaves the runtime for the pool.
+    auto mirar = [&proceso] { return juego_abierto(proceso); };
+    if (auto pid = co_await tareas::bloqueante(mirar); pid && *pid) {
       r.fin = FinEspera::aparecio;
-      r.pid = *pid;
+      r.pid = **pid;
       co_return r;
     }
     const auto ahora = reloj.ahora();

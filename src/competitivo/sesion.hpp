@@ -44,7 +44,8 @@ std::optional<std::string> competitivo_juego_actual();
 // Sends "competitivo" with `payload` + {estado, automatico} to every window;
 // the recorded session's estado becomes `estado` when its inicio matches.
 // With `solo_si_coincide` nothing is sent for a session that is gone (the
-// "jugando" of a session stopped while it waited). Answers whether it matched.
+// "jugando" of a session stopped while its game was being raised). Answers
+// whether it matched.
 bool competitivo_emitir(plataforma::Host& app, std::uint64_t inicio, const std::string& estado, Json payload,
                         bool solo_si_coincide = false);
 
