@@ -21,9 +21,12 @@
 #include "competitivo/prefs.hpp"
 #include "competitivo/restaurar.hpp"
 #include "competitivo/sesion.hpp"
+#include "competitivo/scripts.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/procesos.hpp"
+#include "plataforma/procesos_hijo.hpp"
 #include "plataforma/rutas.hpp"
+#include "ps/ps.hpp"
 #include "reporte/reporte.hpp"
 
 namespace lumo {
@@ -324,6 +327,55 @@ TEST_F(Sesion, UnaSesionDetenidaAlAparecerSuJuegoNoLoToca) {
   EXPECT_FALSE(hay_estado("jugando"));
   EXPECT_FALSE(hay_estado("error"));
   EXPECT_EQ(plan_activo(), EQUILIBRADO);
+}
+
+TEST_F(Sesion, ElJuegoQueSeCierraAntesDeSubirloTerminaSinEsperarlo) {
+  prueba::HijoDormido hijo(carpeta / "bin", "juegoprueba");
+  ASSERT_NE(hijo.pid(), 0u);
+  RelojEspera reloj = competitivo_reloj_acelerado(100);
+  auto pausa = reloj.pausa;
+  reloj.pausa = [&hijo, pausa](std::chrono::milliseconds d) {
+    if (d != ESPERA_ASENTAR) return pausa(d);
+    hijo.terminar();  // closes while it settles
+    return std::chrono::milliseconds::zero();
+  };
+  competitivo_reloj_fijar(reloj);
+  ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, juego(), config())));
+  ASSERT_TRUE(esperar([&] { return hay_estado("terminado"); }));
+  esperar_tareas();
+  const auto e = eventos();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[1], Json({{"estado", "jugando"}, {"automatico", false}, {"juego", "Juego de prueba"}, {"avisos", nullptr}}));
+  EXPECT_EQ(e[2], Json({{"estado", "terminado"}, {"juego", "Juego de prueba"}, {"automatico", false}, {"reporte", nullptr}}));
+  EXPECT_FALSE(estado()["competitivo"].contains("gpu")) << "nothing was raised";
+  EXPECT_EQ(plan_activo(), EQUILIBRADO);
+}
+
+TEST_F(Sesion, LaSubidaSoloTocaAlJuegoDeEseId) {
+  prueba::HijoDormido juego_real(carpeta / "bin", "juegoprueba");
+  prueba::HijoDormido otro(carpeta / "bin2", "otroprograma");
+  ASSERT_NE(juego_real.pid(), 0u);
+  ASSERT_NE(otro.pid(), 0u);
+  const auto antes = clase(otro.pid());
+  struct Caso {
+    std::uint32_t pid;
+    const char* proceso;
+    bool sube;
+  };
+  const Caso casos[] = {
+      {otro.pid(), "juegoprueba", false},  // the id went to another program
+      {juego_real.pid(), "otroprograma", false},
+      {0, "juegoprueba", false},
+      {juego_real.pid(), "juegoprueba", true},
+  };
+  for (const auto& c : casos) {
+    auto r = ps_ejecutar(scripts::competitivo::subir, Json{{"pid", c.pid}, {"proceso", c.proceso}, {"config", config()}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["pid"], c.sube ? Json(c.pid) : Json(nullptr)) << c.pid << " " << c.proceso;
+    EXPECT_EQ(tocado(juego_real.pid()), c.sube) << c.pid << " " << c.proceso;
+  }
+  EXPECT_EQ(clase(otro.pid()), antes);
+  EXPECT_FALSE(tocado(otro.pid()));
 }
 
 TEST_F(Sesion, ElJuegoQueNoApareceTerminaConErrorYRestaura) {
