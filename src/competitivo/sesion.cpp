@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+
 #include "competitivo/fondo.hpp"
 #include "competitivo/muestreo.hpp"
 #include "competitivo/restaurar.hpp"
@@ -69,12 +72,17 @@ Resultado<void> argumentos_validos(const Json& juego, const Json& config) {
 
 // Argument objects and event payloads are built outside the coroutine: g++ 12
 // cannot keep braced JSON initialisers of literals in a coroutine frame.
-Json arg_espera(const Json& juego, const Json& config) {
-  return {{"proceso", juego.contains("proceso") ? juego["proceso"] : Json(nullptr)}, {"config", config}};
+Json arg_subir(std::uint32_t pid, const std::string& proceso, const Json& config) {
+  return {{"pid", pid}, {"proceso", proceso}, {"config", config}};
 }
-Json arg_pid(const Json& espera) {
-  return {{"pid", espera.is_object() && espera.contains("pid") ? espera["pid"] : Json(nullptr)}};
+// The game's id as the raise answered it; 0 when the process it was given
+// had ended (or its id belonged to another program by then).
+std::int64_t pid_de(const Json& subida) {
+  if (!subida.is_object()) return 0;
+  auto it = subida.find("pid");
+  return it != subida.end() && it->is_number_integer() && it->get<std::int64_t>() > 0 ? it->get<std::int64_t>() : 0;
 }
+Json arg_pid(std::int64_t pid) { return {{"pid", pid}}; }
 Json carga_jugando(const std::string& nombre, const Json& espera) {
   return {{"juego", nombre}, {"avisos", avisos_de(espera)}};
 }
@@ -98,27 +106,74 @@ bool termino(const Resultado<Json>& salida) {
 
 Resultado<Restauracion> restaurar_sesion(std::uint64_t inicio) { return competitivo_restaurar(true, inicio); }
 
+// The session started at `inicio` is still the recorded one.
+bool sesion_es(std::uint64_t inicio) {
+  std::lock_guard l(cerrojo_sesion());
+  return sesion() && sesion()->inicio == inicio;
+}
+
+// One look for the game among the running processes.
+Resultado<std::optional<std::uint32_t>> juego_abierto(const std::string& proceso) {
+  for (const auto& p : plataforma::procesos_instantanea())
+    if (plataforma::proceso_nombre_comparable(p.exe) == proceso) return p.pid;
+  return std::optional<std::uint32_t>();
+}
+
+// Raises the game found as `arg.pid`, unless its session ended meanwhile
+// (nothing). Under the transition lock: a stop waits for the raise, and a
+// raise that comes after a stop finds no session and changes nothing.
+Resultado<std::optional<Json>> subir_juego(std::uint64_t inicio, const Json& arg) {
+  std::lock_guard t(detalle::cerrojo_transicion());
+  if (!sesion_es(inicio)) return std::optional<Json>();
+  auto r = ps_ejecutar(sc::subir, arg);
+  if (!r) return fallo(r.error());
+  return std::optional<Json>(std::move(*r));
+}
+
+// Waits for the game and raises it: the raise's answer {pid, avisos}; nothing
+// when the session ended before the game was raised; a failure text when
+// the wait or the raise failed.
+tareas::Tarea<Resultado<std::optional<Json>>> esperar_y_subir(std::string proceso, Json config,
+                                                              std::uint64_t inicio) {
+  if (proceso.empty()) co_return fallo("No se sabe qué proceso es el juego.");
+  std::function<bool()> vigente = [inicio] { return sesion_es(inicio); };
+  const RelojEspera reloj = competitivo_reloj();
+  const auto hallado = co_await detalle::esperar_juego(proceso, vigente, reloj);
+  if (hallado.fin == detalle::FinEspera::detenida) co_return std::optional<Json>();
+  if (hallado.fin == detalle::FinEspera::vencida)
+    co_return fallo("El juego no se abrió en 3 minutos; se dejó todo como estaba.");
+  if (!co_await detalle::pausar(ESPERA_ASENTAR, vigente, reloj)) co_return std::optional<Json>();
+  auto trabajo = [inicio, arg = arg_subir(hallado.pid, proceso, config)] { return subir_juego(inicio, arg); };
+  co_return co_await tareas::bloqueante(std::move(trabajo));
+}
+
 // The session task: waits for the game, follows it while it runs, has the
 // report built and restores Windows when it closes.
-tareas::Tarea<void> competitivo_sesion(plataforma::Host& app, Json juego, Json config, std::string nombre,
-                                        std::uint64_t inicio, bool frenar, bool automatico) {
+tareas::Tarea<void> competitivo_sesion(plataforma::Host& app, Json config, std::string nombre, std::string proceso,
+                                       std::uint64_t inicio, bool frenar, bool automatico) {
   FinDeTarea fin;
-  auto espera = co_await ps_ejecutar_async(sc::esperar, arg_espera(juego, config));
+  auto espera = co_await esperar_y_subir(proceso, config, inicio);
   if (!espera) {
     auto r = co_await tareas::bloqueante([inicio] { return restaurar_sesion(inicio); });
     if (r && r->restaurado) app.emitir_todas("competitivo", carga_error(nombre, espera.error(), automatico, r->fallos));
     co_return;
   }
-  // A session stopped while it waited gets no "jugando": nothing follows it.
-  if (!competitivo_emitir(app, inicio, "jugando", carga_jugando(nombre, *espera), true)) co_return;
+  // Stopped (or replaced) before its game was raised: nothing follows it.
+  if (!*espera) co_return;
+  const Json subida = std::move(**espera);
+  // A session stopped right after the raise gets no "jugando" either.
+  if (!competitivo_emitir(app, inicio, "jugando", carga_jugando(nombre, subida), true)) co_return;
   if (frenar)
     plataforma::hilo_lanzar("competitivo-fondo", [inicio] {
       fondo_hilo(inicio, [inicio] { return competitivo_sesion_jugando(inicio); }, competitivo_dormir());
     });
   auto muestras = competitivo_muestreo_iniciar(inicio);
 
-  const Json pid = arg_pid(*espera);
-  while (!termino(co_await ps_ejecutar_async(sc::esperar_salida, pid))) {
+  // A game that closed before it could be raised has nothing to wait for.
+  if (const auto id = pid_de(subida); id > 0) {
+    const Json pid = arg_pid(id);
+    while (!termino(co_await ps_ejecutar_async(sc::esperar_salida, pid))) {
+    }
   }
 
   auto trabajo = [muestras, nombre]() -> Resultado<ReporteArmado> { return reporte_armar(*muestras, nombre); };
@@ -164,7 +219,91 @@ std::optional<SesionCompetitiva> sesion_tomar(bool comprobar, std::uint64_t inic
   return tomada;
 }
 
+tareas::Tarea<bool> pausar(std::chrono::milliseconds d, std::function<bool()> vigente, RelojEspera reloj) {
+  auto real = reloj.pausa(d);
+  asio::steady_timer reloj_real(co_await asio::this_coro::executor);
+  while (real > std::chrono::milliseconds::zero()) {
+    if (!vigente()) co_return false;
+    const auto tramo = std::min(real, ESPERA_TRAMO);
+    reloj_real.expires_after(tramo);
+    asio::error_code ec;  // nothing cancels it; a wait that fails only cuts this slice short
+    co_await reloj_real.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    real -= tramo;
+  }
+  co_return true;
+}
+
+tareas::Tarea<EsperaJuego> esperar_juego(std::string proceso, std::function<bool()> vigente, RelojEspera reloj) {
+  EsperaJuego r;
+  const auto comienzo = reloj.ahora();
+  for (int mirada = 1;; ++mirada) {
+    if (!vigente()) {
+      r.fin = FinEspera::detenida;
+      co_return r;
+    }
+    // A walk over the processes, so it leaves the runtime for the pool.
+    auto mirar = [&proceso] { return juego_abierto(proceso); };
+    if (auto pid = co_await tareas::bloqueante(mirar); pid && *pid) {
+      r.fin = FinEspera::aparecio;
+      r.pid = **pid;
+      co_return r;
+    }
+    const auto ahora = reloj.ahora();
+    if (mirada >= ESPERA_MIRADAS || ahora - comienzo >= ESPERA_TOPE) {
+      r.fin = FinEspera::vencida;
+      co_return r;
+    }
+    // The looks keep to whole seconds from the start, however long each took.
+    const auto proxima = comienzo + mirada * ESPERA_CADA;
+    if (proxima > ahora && !co_await pausar(proxima - ahora, vigente, reloj)) {
+      r.fin = FinEspera::detenida;
+      co_return r;
+    }
+  }
+}
+
 }  // namespace detalle
+
+namespace {
+std::mutex& cerrojo_reloj() {
+  static std::mutex m;
+  return m;
+}
+RelojEspera& reloj_fijado() {
+  static RelojEspera r = competitivo_reloj_real();
+  return r;
+}
+}  // namespace
+
+RelojEspera competitivo_reloj_real() {
+  RelojEspera r;
+  r.ahora = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  };
+  r.pausa = [](std::chrono::milliseconds d) { return d; };
+  return r;
+}
+
+RelojEspera competitivo_reloj_acelerado(unsigned veces) {
+  if (veces <= 1) return competitivo_reloj_real();
+  RelojEspera r;
+  r.ahora = [veces] {
+    return veces * std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch());
+  };
+  r.pausa = [veces](std::chrono::milliseconds d) { return d / veces; };
+  return r;
+}
+
+void competitivo_reloj_fijar(RelojEspera reloj) {
+  std::lock_guard l(cerrojo_reloj());
+  reloj_fijado() = std::move(reloj);
+}
+
+RelojEspera competitivo_reloj() {
+  std::lock_guard l(cerrojo_reloj());
+  return reloj_fijado();
+}
 
 std::optional<SesionCompetitiva> competitivo_sesion_copia() {
   std::lock_guard l(cerrojo_sesion());
@@ -253,7 +392,7 @@ Resultado<Json> competitivo_aplicar(plataforma::Host& app, const Json& juego, co
   }
   const bool frenar = !(config.contains("frenarFondo") && config["frenarFondo"] == false);
   ++en_curso();
-  tareas::lanzar(competitivo_sesion(app, juego, config, nombre, inicio, frenar, automatico));
+  tareas::lanzar(competitivo_sesion(app, config, nombre, proceso, inicio, frenar, automatico));
   return Json{{"avisos", avisos_de(previo)}};
 }
 

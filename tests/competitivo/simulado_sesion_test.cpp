@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -20,9 +21,12 @@
 #include "competitivo/prefs.hpp"
 #include "competitivo/restaurar.hpp"
 #include "competitivo/sesion.hpp"
+#include "competitivo/scripts.hpp"
 #include "plataforma/proceso.hpp"
 #include "plataforma/procesos.hpp"
+#include "plataforma/procesos_hijo.hpp"
 #include "plataforma/rutas.hpp"
+#include "ps/ps.hpp"
 #include "reporte/reporte.hpp"
 
 namespace lumo {
@@ -75,6 +79,8 @@ class Sesion : public prueba::EstadoSimulado {
     f.medir = [] { return Json{{"cpu", 40}, {"gpu", 70.5}, {"ram", 55}, {"tempCpu", 61}, {"tempGpu", nullptr}}; };
     f.fps = [] { return std::optional<double>(144); };
     competitivo_metricas_fijar(f);
+    // The wait for the game a hundred times faster: a look every 10 ms.
+    competitivo_reloj_fijar(competitivo_reloj_acelerado(100));
     poner_estado(maquina());
   }
   void TearDown() override {
@@ -83,6 +89,7 @@ class Sesion : public prueba::EstadoSimulado {
     competitivo_omitidos_filtrar([](const std::string&) { return false; });
     competitivo_metricas_fijar({});
     competitivo_dormir_fijar(plataforma::dormir_real());
+    competitivo_reloj_fijar(competitivo_reloj_real());
     juegos_detectados_vaciar();
     competitivo_prefs_descartar_cache();
     EstadoSimulado::TearDown();
@@ -142,6 +149,25 @@ class Sesion : public prueba::EstadoSimulado {
       if (p["activo"] == true) return p["guid"];
     return "";
   }
+  // The stand-in game's process, once it runs.
+  static std::optional<std::uint32_t> pid_del_juego() {
+    for (const auto& p : plataforma::procesos_instantanea())
+      if (plataforma::proceso_nombre_comparable(p.exe) == "juegoprueba") return p.pid;
+    return std::nullopt;
+  }
+  static std::uint32_t clase(std::uint32_t pid) {
+    auto p = plataforma::proceso_abrir(pid);
+    if (!p) return 0;
+    auto c = p->prioridad();
+    return c ? *c : 0;
+  }
+  // What the session raised of the game: its GPU class and its cores.
+  bool tocado(std::uint32_t pid) const {
+    const Json c = estado()["competitivo"];
+    const std::string id = std::to_string(pid);
+    return (c.contains("gpu") && c["gpu"].contains(id)) || (c.contains("afinidad") && c["afinidad"].contains(id));
+  }
+
   bool corriendo(const std::string& servicio) const { return estado()["servicios"][servicio]["corriendo"] == true; }
   bool hay_previo() const { return std::filesystem::exists(datos / "competitivo.json"); }
   Json previo() const { return Json::parse(leer(datos / "competitivo.json")); }
@@ -182,9 +208,7 @@ TEST_F(Sesion, DeEsperandoAJugandoAlReporteYTodoVuelveAComoEstaba) {
 
     // Raised as the settings ask: the priority for real (or its warning),
     // the GPU class and one thread per core of 8 threads on 4 cores.
-    std::optional<std::uint32_t> pid;
-    for (const auto& p : plataforma::procesos_instantanea())
-      if (plataforma::proceso_nombre_comparable(p.exe) == "juegoprueba") pid = p.pid;
+    const auto pid = pid_del_juego();
     ASSERT_TRUE(pid);
     const Json avisos = jugando["avisos"];
     const bool sin_permiso = avisos.is_array() && avisos.size() == 1 &&
@@ -234,35 +258,146 @@ TEST_F(Sesion, UnaSegundaSesionNoEmpiezaMientrasHayUna) {
   EXPECT_EQ(estado()["lanzados"].size(), 1u) << "nothing launched the second time";
 }
 
-TEST_F(Sesion, DetenerMientrasEsperaRestauraYNoHayJugando) {
+TEST_F(Sesion, DetenerMientrasEsperaRestauraYLaEsperaTerminaEnSeguida) {
+  // On the real clock, so that the stop comes in the middle of a one-second
+  // pause between two looks; after the stop a wait that went on would look
+  // a hundred times faster.
+  auto pausas = std::make_shared<std::atomic<int>>(0);
+  auto rapido = std::make_shared<std::atomic<bool>>(false);
+  RelojEspera reloj = competitivo_reloj_real();
+  reloj.pausa = [pausas, rapido](std::chrono::milliseconds d) {
+    ++*pausas;
+    return *rapido ? d / 100 : d;
+  };
+  competitivo_reloj_fijar(reloj);
   ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, juego(), config())));
+  ASSERT_TRUE(esperar([&] { return *pausas > 0; }));
   auto d = tareas::esperar(competitivo_detener(host));
+  const auto detenida = std::chrono::steady_clock::now();
+  *rapido = true;
   ASSERT_TRUE(d) << d.error();
+  ASSERT_TRUE(esperar([] { return competitivo_sesiones_en_curso() == 0; }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - detenida, 500ms) << "the wait ends at once after the stop";
   EXPECT_EQ(eventos().back(), Json({{"estado", "terminado"}}));
   EXPECT_EQ(plan_activo(), EQUILIBRADO);
   EXPECT_TRUE(corriendo("SysMain"));
   EXPECT_FALSE(hay_previo());
   EXPECT_TRUE(competitivo_proceso_omitido("juegoprueba")) << "stopped by the user while the game may run";
 
-  // The game appears after the stop: the task ends without a word.
+  // The game appears after the stop, within what was the three minutes'
+  // wait: nothing raises it.
   {
-    JuegoFalso juego_real(carpeta, 800ms);
-    esperar_tareas();
+    JuegoFalso juego_real(carpeta, 1000ms);
+    ASSERT_TRUE(esperar([] { return pid_del_juego().has_value(); }));
+    const auto pid = *pid_del_juego();
+    const auto antes = clase(pid);
+    std::this_thread::sleep_for(500ms);  // many looks and settles of a wait that went on
+    EXPECT_EQ(clase(pid), antes) << "its priority stays as it was";
+    EXPECT_FALSE(tocado(pid)) << estado()["competitivo"].dump();
   }
   EXPECT_FALSE(hay_estado("jugando"));
   EXPECT_EQ(eventos().size(), 2u) << "esperando and the stop's terminado only";
   EXPECT_TRUE(eventos("competitivo-reporte").empty());
 }
 
-TEST_F(Sesion, ElJuegoQueNoApareceTerminaConErrorYRestaura) {
+TEST_F(Sesion, UnaSesionDetenidaAlAparecerSuJuegoNoLoToca) {
+  // The game runs already; the session is stopped while the game settles,
+  // right before it would be raised.
+  JuegoFalso juego_real(carpeta, 1500ms);
+  ASSERT_TRUE(esperar([] { return pid_del_juego().has_value(); }));
+  const auto pid = *pid_del_juego();
+  const auto antes = clase(pid);
+  std::atomic<bool> detenida{false};
+  RelojEspera reloj = competitivo_reloj_acelerado(100);
+  auto pausa = reloj.pausa;
+  reloj.pausa = [&detenida, pausa](std::chrono::milliseconds d) {
+    if (d != ESPERA_ASENTAR) return pausa(d);
+    // The stop lands after the pause's last look at the session: only the
+    // check right before the raise can see it.
+    (void)competitivo_restaurar(false, 0);
+    detenida = true;
+    return std::chrono::milliseconds::zero();
+  };
+  competitivo_reloj_fijar(reloj);
   ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, juego(), config())));
-  ASSERT_TRUE(esperar([&] { return hay_estado("error"); }, 30s));
+  ASSERT_TRUE(esperar([] { return competitivo_sesiones_en_curso() == 0; }, 10s));
+  EXPECT_TRUE(detenida) << "the game was found and left to settle";
+  EXPECT_EQ(clase(pid), antes) << "its priority stays as it was";
+  EXPECT_FALSE(tocado(pid)) << estado()["competitivo"].dump();
+  EXPECT_FALSE(hay_estado("jugando"));
+  EXPECT_FALSE(hay_estado("error"));
+  EXPECT_EQ(plan_activo(), EQUILIBRADO);
+}
+
+TEST_F(Sesion, ElJuegoQueSeCierraAntesDeSubirloTerminaSinEsperarlo) {
+  prueba::HijoDormido hijo(carpeta / "bin", "juegoprueba");
+  ASSERT_NE(hijo.pid(), 0u);
+  RelojEspera reloj = competitivo_reloj_acelerado(100);
+  auto pausa = reloj.pausa;
+  reloj.pausa = [&hijo, pausa](std::chrono::milliseconds d) {
+    if (d != ESPERA_ASENTAR) return pausa(d);
+    hijo.terminar();  // closes while it settles
+    return std::chrono::milliseconds::zero();
+  };
+  competitivo_reloj_fijar(reloj);
+  ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, juego(), config())));
+  ASSERT_TRUE(esperar([&] { return hay_estado("terminado"); }));
+  esperar_tareas();
+  const auto e = eventos();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[1], Json({{"estado", "jugando"}, {"automatico", false}, {"juego", "Juego de prueba"}, {"avisos", nullptr}}));
+  EXPECT_EQ(e[2], Json({{"estado", "terminado"}, {"juego", "Juego de prueba"}, {"automatico", false}, {"reporte", nullptr}}));
+  EXPECT_FALSE(estado()["competitivo"].contains("gpu")) << "nothing was raised";
+  EXPECT_EQ(plan_activo(), EQUILIBRADO);
+}
+
+TEST_F(Sesion, LaSubidaSoloTocaAlJuegoDeEseId) {
+  prueba::HijoDormido juego_real(carpeta / "bin", "juegoprueba");
+  prueba::HijoDormido otro(carpeta / "bin2", "otroprograma");
+  ASSERT_NE(juego_real.pid(), 0u);
+  ASSERT_NE(otro.pid(), 0u);
+  const auto antes = clase(otro.pid());
+  struct Caso {
+    std::uint32_t pid;
+    const char* proceso;
+    bool sube;
+  };
+  const Caso casos[] = {
+      {otro.pid(), "juegoprueba", false},  // the id went to another program
+      {juego_real.pid(), "otroprograma", false},
+      {0, "juegoprueba", false},
+      {juego_real.pid(), "juegoprueba", true},
+  };
+  for (const auto& c : casos) {
+    auto r = ps_ejecutar(scripts::competitivo::subir, Json{{"pid", c.pid}, {"proceso", c.proceso}, {"config", config()}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["pid"], c.sube ? Json(c.pid) : Json(nullptr)) << c.pid << " " << c.proceso;
+    EXPECT_EQ(tocado(juego_real.pid()), c.sube) << c.pid << " " << c.proceso;
+  }
+  EXPECT_EQ(clase(otro.pid()), antes);
+  EXPECT_FALSE(tocado(otro.pid()));
+}
+
+TEST_F(Sesion, ElJuegoQueNoApareceTerminaConErrorYRestaura) {
+  // Three minutes that pass at once: the clock moves only by the pauses.
+  auto ms = std::make_shared<std::atomic<long long>>(0);
+  RelojEspera reloj;
+  reloj.ahora = [ms] { return std::chrono::milliseconds(ms->load()); };
+  reloj.pausa = [ms](std::chrono::milliseconds d) {
+    *ms += d.count();
+    return std::chrono::milliseconds::zero();
+  };
+  competitivo_reloj_fijar(reloj);
+  ASSERT_TRUE(tareas::esperar(competitivo_iniciar(host, juego(), config())));
+  ASSERT_TRUE(esperar([&] { return hay_estado("error"); }));
   esperar_tareas();
   const Json e = eventos().back();
   EXPECT_EQ(e, Json({{"estado", "error"},
                      {"juego", "Juego de prueba"},
                      {"automatico", false},
                      {"error", "El juego no se abrió en 3 minutos; se dejó todo como estaba."}}));
+  EXPECT_GE(std::chrono::milliseconds(*ms), ESPERA_TOPE - ESPERA_CADA) << "it waited its three minutes";
+  EXPECT_LE(std::chrono::milliseconds(*ms), ESPERA_TOPE);
   EXPECT_EQ(plan_activo(), EQUILIBRADO);
   EXPECT_FALSE(hay_previo());
 }

@@ -13,9 +13,10 @@
 // The data folders and the simulated Windows come from the environment
 // (LUMO_DIR_DATOS, LUMO_DIR_LOCAL, LUMO_WINDOWS_SIMULADO, LUMO_POWERSHELL),
 // as the program reads them. LUMO_PUENTE_ACELERAR=n divides the waits of a
-// competitive session's sampler and background throttling by n, so that a
-// test gets a whole session with its report in a few seconds. At the end of
-// input it waits for the answers still owed (a bounded while) and ends.
+// competitive session (for its game, its sampler and background throttling)
+// by n, so that a test gets a whole session with its report in a few
+// seconds. At the end of input it waits for the answers still owed (a
+// bounded while) and ends.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include "app/app.hpp"
 #include "comandos/comandos.hpp"
 #include "competitivo/muestreo.hpp"
+#include "competitivo/sesion.hpp"
 #include "plataforma/host.hpp"
 #include "plataforma/modulo.hpp"
 
@@ -174,11 +176,13 @@ int main(int argc, char** argv) {
     if (m->arrancar) m->arrancar(host);
   if (const char* a = std::getenv("LUMO_PUENTE_ACELERAR")) {
     const long n = std::strtol(a, nullptr, 10);
-    if (n > 1)
+    if (n > 1) {
       lumo::competitivo_dormir_fijar([n](std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d / n);
         return true;
       });
+      lumo::competitivo_reloj_fijar(lumo::competitivo_reloj_acelerado(static_cast<unsigned>(n)));
+    }
   }
   anotar_host("listo", nullptr);
 

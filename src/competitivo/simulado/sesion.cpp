@@ -1,12 +1,12 @@
 // Simulated Windows for the session scripts: the apply (power plan,
 // services, image-file execution options, GPU preference, standby purge),
-// the launch, the waits for the game's process (real processes of this
-// machine) and the restore.
+// the launch, the raise of the game's process and the wait for its end (real
+// processes of this machine) and the restore.
 //
 // Areas of the state besides the shared ones:
 //   "competitivo":        {"purgas": n, "gpu": {"<pid>": class}, "afinidad": {"<pid>": mask}}
 //   "procesador":         {"hilos": n, "nucleos": n}  (missing: 8 threads on 4 cores)
-//   "segundo_ms":         length of one second of the waits (tests shorten it)
+//   "segundo_ms":         length of one second of the wait for the game's end (tests shorten it)
 //   "servicios_bloqueados": ["<name>"] services Windows refuses to start
 #include <chrono>
 #include <cstdint>
@@ -195,14 +195,6 @@ std::chrono::milliseconds segundo() {
   return std::chrono::milliseconds(ms.is_number_unsigned() ? ms.get<std::uint64_t>() : 1000);
 }
 
-// A real process whose name is `nombre` (Get-Process -Name: no ".exe", any case).
-std::optional<std::uint32_t> buscar_proceso(const std::string& nombre) {
-  const std::string buscado = plataforma::proceso_nombre_comparable(nombre);
-  for (const auto& p : plataforma::procesos_instantanea())
-    if (plataforma::proceso_nombre_comparable(p.exe) == buscado) return p.pid;
-  return std::nullopt;
-}
-
 // Still running: a /proc entry that is not a zombie (an ended child whose
 // parent has not collected it yet counts as ended, as on Windows).
 bool sigue(std::uint32_t pid) {
@@ -214,20 +206,28 @@ bool sigue(std::uint32_t pid) {
          linea[cierre + 2] != 'X';
 }
 
-Json esperar(const Json& arg) {
-  const std::string proceso = ps_texto(miembro(arg, "proceso"));
-  const Json& config = miembro(arg, "config");
-  if (proceso.empty()) throw Error("No se sabe qué proceso es el juego.");
-  const auto s = segundo();
-  std::optional<std::uint32_t> pid;
-  for (int i = 0; i < 180 && !(pid = buscar_proceso(proceso)); ++i) std::this_thread::sleep_for(s);
-  if (!pid) throw Error("El juego no se abrió en 3 minutos; se dejó todo como estaba.");
-  std::this_thread::sleep_for(3 * s);
+// The process `pid` while it runs and is the game named `proceso`.
+bool es_el_juego(std::uint32_t pid, const std::string& proceso) {
+  if (!sigue(pid)) return false;
+  for (const auto& p : plataforma::procesos_instantanea())
+    if (p.pid == pid) return plataforma::proceso_nombre_comparable(p.exe) == plataforma::proceso_nombre_comparable(proceso);
+  return false;
+}
+
+Json subir(Entorno& e) {
+  const Json& id = miembro(e.arg, "pid");
+  const std::string proceso = ps_texto(miembro(e.arg, "proceso"));
+  const Json& config = miembro(e.arg, "config");
+  const std::int64_t numero = id.is_number_integer() ? id.get<std::int64_t>() : 0;
+  if (numero <= 0 || numero > 0xFFFFFFFFll || proceso.empty() ||
+      !es_el_juego(static_cast<std::uint32_t>(numero), proceso))
+    return {{"pid", nullptr}, {"avisos", Json::array()}};
+  const auto pid = static_cast<std::uint32_t>(numero);
   Json avisos = Json::array();
 
   const std::string cpu = ps_texto(miembro(config, "prioridadCpu"));
   if (cpu == "alta" || cpu == "arriba") {
-    auto p = plataforma::proceso_abrir(*pid);
+    auto p = plataforma::proceso_abrir(pid);
     const auto clase = cpu == "alta" ? plataforma::ClasePrioridad::alta : plataforma::ClasePrioridad::arriba_normal;
     if (!p || !p->prioridad_fijar(clase)) avisos.push_back("El juego (o su anticheat) no dejó cambiar la prioridad.");
   }
@@ -235,35 +235,31 @@ Json esperar(const Json& arg) {
   const Json& gpu = miembro(config, "prioridadGpu");
   const bool pide_gpu = !gpu.is_null() && ps_texto(gpu) != "normal";
   const std::string nucleos = ps_texto(miembro(config, "nucleos"));
-  con_estado([&](Json& estado, bool& cambiado) -> Json {
-    Json& c = area_objeto(estado, "competitivo");
-    if (pide_gpu) {
-      if (!es_admin(estado)) {
-        avisos.push_back("Windows no dejó cambiar la prioridad de la placa de video (hace falta administrador).");
-      } else {
-        c["gpu"][std::to_string(*pid)] = ps_texto(gpu) == "alta" ? 4 : 3;
-        cambiado = true;
-      }
+  Json& c = area_objeto(e.estado, "competitivo");
+  if (pide_gpu) {
+    if (!es_admin(e.estado)) {
+      avisos.push_back("Windows no dejó cambiar la prioridad de la placa de video (hace falta administrador).");
+    } else {
+      c["gpu"][std::to_string(pid)] = ps_texto(gpu) == "alta" ? 4 : 3;
+      e.cambiado = true;
     }
-    if (nucleos != "todos") {
-      const Json& cpu_info = miembro(estado, "procesador");
-      const int hilos = miembro(cpu_info, "hilos").is_number_unsigned() ? miembro(cpu_info, "hilos").get<int>() : 8;
-      const int fisicos =
-          miembro(cpu_info, "nucleos").is_number_unsigned() ? miembro(cpu_info, "nucleos").get<int>() : 4;
-      const bool smt = hilos > fisicos;
-      const std::uint64_t todos = hilos >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << hilos) - 1;
-      std::uint64_t mascara = todos;
-      if (nucleos == "sin0") mascara = todos & ~std::uint64_t(smt ? 3 : 1);
-      else if (nucleos == "fisicos" && smt) {
-        mascara = 0;
-        for (int b = 0; b < hilos && b < 64; b += 2) mascara |= std::uint64_t(1) << b;
-      }
-      c["afinidad"][std::to_string(*pid)] = mascara;
-      cambiado = true;
+  }
+  if (nucleos != "todos") {
+    const Json& cpu_info = miembro(e.estado, "procesador");
+    const int hilos = miembro(cpu_info, "hilos").is_number_unsigned() ? miembro(cpu_info, "hilos").get<int>() : 8;
+    const int fisicos = miembro(cpu_info, "nucleos").is_number_unsigned() ? miembro(cpu_info, "nucleos").get<int>() : 4;
+    const bool smt = hilos > fisicos;
+    const std::uint64_t todos = hilos >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << hilos) - 1;
+    std::uint64_t mascara = todos;
+    if (nucleos == "sin0") mascara = todos & ~std::uint64_t(smt ? 3 : 1);
+    else if (nucleos == "fisicos" && smt) {
+      mascara = 0;
+      for (int b = 0; b < hilos && b < 64; b += 2) mascara |= std::uint64_t(1) << b;
     }
-    return nullptr;
-  });
-  return {{"pid", *pid}, {"avisos", avisos}};
+    c["afinidad"][std::to_string(pid)] = mascara;
+    e.cambiado = true;
+  }
+  return {{"pid", pid}, {"avisos", avisos}};
 }
 
 Json esperar_salida(const Json& arg) {
@@ -353,7 +349,7 @@ Json restaurar(Entorno& e) {
 void registrar_competitivo_sesion(Tabla& t) {
   t.agregar(sc::aplicar.nombre, aplicar);
   t.agregar(sc::lanzar.nombre, lanzar);
-  t.agregar_libre(sc::esperar.nombre, esperar);
+  t.agregar(sc::subir.nombre, subir);
   t.agregar_libre(sc::esperar_salida.nombre, esperar_salida);
   t.agregar(sc::restaurar.nombre, restaurar);
 }
