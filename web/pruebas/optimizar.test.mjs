@@ -3,6 +3,9 @@
 // path.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { abrirPaginaReal } from "./pagina.mjs";
 import { SERVICIOS, conServicios, reg, valorReg } from "./simulado.mjs";
 
@@ -51,6 +54,53 @@ describe("Ajustes", () => {
       assert.deepEqual(await llamadas("ajustes_aplicar"), []);
     } finally {
       await cerrar();
+    }
+  });
+
+  it("pantalla completa: elige el ejecutable del juego, lee su estado y lo aplica; cancelar o un archivo que no existe no cambian nada", async () => {
+    const carpeta = mkdtempSync(join(tmpdir(), "lumo-juego-"));
+    const exe = join(carpeta, "juego.exe");
+    writeFileSync(exe, "MZ");
+    const CAPAS = "HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers";
+    const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ seccion: "ajustes", estado: {} });
+    try {
+      const f = fila(pagina, "ajuste", "fullscreen");
+      const estado = f.getByLabel("Estado de Optimizaciones de pantalla completa");
+      await estado.filter({ hasText: "Elegí un juego" }).waitFor();
+      assert.equal(await f.getByRole("switch").isDisabled(), true);
+
+      // Cancelled: nothing read, nothing chosen.
+      backend.responderDialogo(null);
+      await f.getByRole("button", { name: "Elegir juego" }).click();
+      await pagina.waitForFunction(() => window.__falso.llamadas.some((l) => l.comando === "archivo_elegir_abrir"));
+      assert.deepEqual(await llamadas("ajustes_juego_estado"), []);
+      await estado.filter({ hasText: "Elegí un juego" }).waitFor();
+
+      backend.responderDialogo(exe);
+      await f.getByRole("button", { name: "Elegir juego" }).click();
+      await f.getByText("juego.exe", { exact: true }).waitFor();
+      await estado.filter({ hasText: "Otro valor" }).waitFor();
+      assert.ok(backend.host.some((h) => h.host === "elegir_abrir" && h.datos.filtro === "Ejecutable del juego" && h.datos.extension === "exe"));
+      await f.getByRole("switch").click();
+      await estado.filter({ hasText: "Optimizaciones desactivadas" }).waitFor();
+      assert.deepEqual((await llamadas("ajustes_aplicar")).map((l) => [l.args.id, l.args.valor, l.args.ejecutable]), [["fullscreen", "1", exe]]);
+      assert.equal(valorReg(backend.estado(), CAPAS, exe)?.valor, "~ DISABLEDXMAXIMIZEDWINDOWEDMODE");
+      await esperar(async () => (await backend.pedir("historial_listar")).valor.length === 1, "el cambio no quedó en el historial");
+
+      // A game that is gone: its failure under the tweak, the switch off limits.
+      rmSync(exe);
+      const otro = join(carpeta, "otro.exe");
+      backend.responderDialogo(otro);
+      await f.getByRole("button", { name: "Cambiar" }).click();
+      await f.getByText("otro.exe", { exact: true }).waitFor();
+      await f.getByText("Elegí un ejecutable .exe existente con una ruta absoluta.").waitFor();
+      await estado.filter({ hasText: "No disponible" }).waitFor();
+      assert.equal(await f.getByRole("switch").isDisabled(), true);
+      assert.equal((await llamadas("ajustes_aplicar")).length, 1);
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+      rmSync(carpeta, { recursive: true, force: true });
     }
   });
 

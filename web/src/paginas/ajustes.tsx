@@ -1,11 +1,12 @@
 // Page "Ajustes": the thirty Windows tweaks, one at a time or the
 // recommended set at once; each change goes to the history.
 import { LoaderCircle, RefreshCw } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Ayuda, Eleccion, Interruptor, LineaMensaje, Panel, type Mensaje } from "../componentes/controles";
 import { usePreguntar } from "../componentes/dialogo";
 import { comandos, textoDeFallo } from "../servicios/comandos";
 import { AJUSTES, GRUPOS_AJUSTES, RECOMENDADOS, TEXTO_ETIQUETA, TEXTO_RECOMENDACION, type Ajuste } from "./catalogos/ajustes";
+import { elegirArchivo } from "./archivos";
 import { Anillo, esObjeto } from "./comun";
 import { TEXTO_RANGO, comoTexto, estaActivo, estadoOptimista, leerDispositivos, textoEstado, valorForeground, type Dispositivo, type EstadoAjuste } from "./ajustes-estado";
 
@@ -24,8 +25,9 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
   const [dispositivos, setDispositivos] = useState<Dispositivo[]>(cache.dispositivos);
   const [falloAudio, setFalloAudio] = useState<string | null>(null);
   const [dispositivo, setDispositivo] = useState<string | null>(null);
-  const [ejecutable] = useState<string | null>(null);
-  const [estadoJuego] = useState<EstadoAjuste | null>(null);
+  const [ejecutable, setEjecutable] = useState<string | null>(null);
+  const [estadoJuego, setEstadoJuego] = useState<EstadoAjuste | null>(null);
+  const juego = useRef<string | null>(null);
   const [mensaje, setMensaje] = useState<Mensaje>(null);
   const [aplicando, setAplicando] = useState<string | null>(null);
   const [filtro, setFiltro] = useState("");
@@ -33,6 +35,18 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
   const [eleccionForeground, setEleccionForeground] = useState("default");
   const [personalizado, setPersonalizado] = useState("");
   const [preguntar, dialogo] = usePreguntar();
+
+  // The full-screen state of the chosen game; a failure is that tweak's own.
+  async function leerJuego() {
+    const exe = juego.current;
+    if (!exe) return;
+    try {
+      const r = await comandos.ajustesJuegoEstado(exe);
+      if (juego.current === exe) setEstadoJuego(r);
+    } catch (e) {
+      if (juego.current === exe) setEstadoJuego({ error: true, motivo: textoDeFallo(e) });
+    }
+  }
 
   const leer = useCallback(async () => {
     const [e, a, t, d] = await Promise.allSettled([comandos.ajustesEstado(), comandos.esAdmin(), comandos.ajustesTimer(null), comandos.ajustesAudioListar()]);
@@ -56,6 +70,7 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
     }
     setDispositivos(cache.dispositivos);
     setDispositivo((elegido) => (elegido && cache.dispositivos.some((x) => x.id === elegido) ? elegido : (cache.dispositivos[0]?.id ?? null)));
+    await leerJuego();
   }, []);
 
   useEffect(() => {
@@ -120,6 +135,22 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
     } finally {
       setAplicando(null);
     }
+  }
+
+  async function elegirJuego() {
+    if (aplicando) return;
+    let ruta: string | null;
+    try {
+      ruta = await elegirArchivo({ nombre: "Ejecutable del juego", extension: "exe" });
+    } catch (e) {
+      setMensaje({ texto: textoDeFallo(e), error: true });
+      return;
+    }
+    if (ruta === null) return;
+    juego.current = ruta;
+    setEjecutable(ruta);
+    setEstadoJuego(null);
+    await leerJuego();
   }
 
   async function abrirEnWindows(a: Ajuste) {
@@ -297,9 +328,12 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
                               </button>
                             )}
                             {a.id === "fullscreen" && (
-                              <button type="button" className="boton" onClick={() => setMensaje({ texto: "Esta función todavía no está disponible en esta versión.", error: true })}>
-                                {ejecutable ? "Cambiar" : "Elegir juego"}
-                              </button>
+                              <span className="insignias">
+                                {ejecutable && <span className="suave">{nombreDeArchivo(ejecutable)}</span>}
+                                <button type="button" className="boton" disabled={aplicando !== null} onClick={() => void elegirJuego()}>
+                                  {ejecutable ? "Cambiar" : "Elegir juego"}
+                                </button>
+                              </span>
                             )}
                           </div>
                         </div>
@@ -315,4 +349,9 @@ export function Ajustes(props: { ir?: (id: string) => void }) {
       {dialogo}
     </div>
   );
+}
+
+// The file name of a path of either kind of separator.
+function nombreDeArchivo(ruta: string): string {
+  return ruta.split(/[\\/]/).pop() || ruta;
 }
