@@ -1,7 +1,7 @@
 // The home, power, start-up, tools, downloads and uninstaller pages against
-// the program's real commands over the simulated Windows: the main path
-// where the backend answers today, the failure path where it answers that
-// the function is not there yet.
+// the program's real commands over the simulated Windows: each page's main
+// path, then its first read failing (a failure answer put in the bridge's
+// place).
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -73,7 +73,7 @@ describe("páginas sobre el backend real", () => {
       if (pc.equipo) await equipo.getByText(new RegExp(`^${pc.equipo.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")} · `)).waitFor();
       assert.equal(await equipo.getByText("No se pudieron leer los datos de la PC.").count(), 0);
       await pagina.getByText("Todavía ninguno").waitFor();
-      // Commands not built yet count as empty.
+      // A fresh simulated PC: no measurements yet, restore points off.
       await pagina.getByText("Medí antes y después").waitFor();
       await pagina.getByText("Sin respaldo").waitFor();
       // The live panel on the real readings of this machine.

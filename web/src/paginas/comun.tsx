@@ -1,10 +1,8 @@
 // Parts shared by the optimisation and protection pages: the score ring,
 // relative times, and links that come from outside the program.
-import { abrir } from "../confianza";
 import { ajustePorId } from "./catalogos/ajustes";
 import { servicioPorId } from "./catalogos/servicios";
 import { ajusteRedPorId } from "./catalogos/red";
-import { esHttps } from "./enlaces";
 import "./paginas.css";
 
 export type ColorAnillo = "verde" | "dorado" | "rojo" | "gris";
@@ -39,13 +37,6 @@ export function relativo(ms: number, ahora: number = Date.now(), corto = false):
   if (min < 60) return `hace ${min} min`;
   if (min < 1440) return `hace ${Math.floor(min / 60)} h`;
   return corto ? diaMes.format(new Date(ms)) : fechaHoraCorta.format(new Date(ms));
-}
-
-// Opens an address that came from backend data: only https: ones.
-export async function abrirEnlace(url: unknown): Promise<boolean> {
-  if (!esHttps(url)) return false;
-  await abrir(new URL(url).href);
-  return true;
 }
 
 // The name of a watch key as the pages show it: catalogue names for tweaks
