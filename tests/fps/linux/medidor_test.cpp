@@ -131,6 +131,25 @@ TEST_F(Medidor, SeiscientosSegundosEnMilisegundos) {
   EXPECT_EQ(hz, (std::vector<int>{880, 660}));
 }
 
+TEST_F(Medidor, UnaLineaQueNoEsUtf8NoTerminaLaMedicion) {
+  // 60 s of waiting, 300 measured frames, then a frame whose line carries
+  // bytes that are not UTF-8, then the rest of the 10 s. Read with
+  // replacement, that line is one more frame; taken for the end of the
+  // output, the run would end with "El juego se cerró antes ...".
+  std::string cola = "Juego.exe,4321,0xA,16.000,\xff\xfe\r\n";
+  for (int i = 0; i < 330; ++i) cola += "Juego.exe,4321,0xA,16.000\r\n";
+  partida(3750 + 300, cola);
+  ASSERT_TRUE(fps_iniciar(host, "Juego", "Juego", "", "antes", 10));
+  const auto eventos = eventos_hasta_el_final();
+  esperar_fin();
+  ASSERT_FALSE(eventos.empty());
+  ASSERT_EQ(eventos.back()["estado"], "listo") << eventos.back().dump();
+  const Json& m = eventos.back()["medicion"];
+  EXPECT_EQ(m["cuadros"], 625) << "300 + the line with the bad bytes + 324";
+  EXPECT_EQ(m["segundos"], 10.0);
+  EXPECT_EQ(fps_mediciones_cargar().size(), 1u);
+}
+
 TEST_F(Medidor, DetenerMientrasEsperaCancelaYNoGuarda) {
   partida(5);
   ASSERT_TRUE(fps_iniciar(host, "Juego", "Juego", "C:\\Juegos\\lanzador.exe", "antes", 60));
