@@ -5,8 +5,11 @@
 //   invalid args `<clave>` for command `<comando>`: <message of the reader>
 // and for a missing member the message is
 //   command <comando> missing required key <clave>
+// A member larger than its key takes is refused in Spanish before it is
+// converted (see TOPE_TEXTO), so no command ever sees it.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -21,6 +24,21 @@ namespace lumo::comandos {
 
 // How a JSON value is named in the reader's messages.
 std::string describir_valor(const Json& j);
+
+// The largest member a key takes unless its row in the table gives its own
+// (`topes`): a text up to 128 KiB (the longest Windows path fits, written in
+// UTF-8), any other value up to 1 MiB, measured as compact JSON.
+inline constexpr std::size_t TOPE_TEXTO = 128 * 1024;
+inline constexpr std::size_t TOPE_VALOR = 1024 * 1024;
+
+// The bytes of `j` about as compact JSON writes it (a text alone counts its
+// own bytes; escapes are not counted), counted only until they pass `tope`:
+// anything larger answers some number above it.
+std::size_t medir_valor(const Json& j, std::size_t tope);
+
+// "El valor de `<clave>` del comando `<comando>` es demasiado grande: el
+// máximo es <tope>."
+std::string texto_demasiado_grande(std::string_view comando, std::string_view clave, std::size_t tope);
 
 namespace detalle {
 
@@ -118,11 +136,13 @@ class Argumentos {
   const std::string& comando() const { return comando_; }
   const Json& valores() const { return valores_; }
 
-  // A required member.
+  // A required member. `tope` 0: the default for T (TOPE_TEXTO for a text,
+  // else TOPE_VALOR).
   template <class T>
-  [[nodiscard]] Resultado<T> leer(std::string_view clave) const {
+  [[nodiscard]] Resultado<T> leer(std::string_view clave, std::size_t tope = 0) const {
     const Json* m = miembro(clave);
     if (!m) return fallo_clave(clave, "command " + comando_ + " missing required key " + std::string(clave));
+    if (auto f = demasiado_grande<T>(clave, *m, tope)) return std::move(*f);
     auto v = convertir<T>(*m);
     if (!v) return fallo_clave(clave, v.error());
     return v;
@@ -130,9 +150,10 @@ class Argumentos {
 
   // An optional member: missing or JSON null is "none".
   template <class T>
-  [[nodiscard]] Resultado<std::optional<T>> opcional(std::string_view clave) const {
+  [[nodiscard]] Resultado<std::optional<T>> opcional(std::string_view clave, std::size_t tope = 0) const {
     const Json* m = miembro(clave);
     if (!m || m->is_null()) return std::optional<T>{};
+    if (auto f = demasiado_grande<T>(clave, *m, tope)) return std::move(*f);
     auto v = convertir<T>(*m);
     if (!v) return fallo_clave(clave, v.error());
     return std::optional<T>(std::move(*v));
@@ -143,6 +164,12 @@ class Argumentos {
     if (!valores_.is_object()) return nullptr;
     auto it = valores_.find(clave);
     return it == valores_.end() ? nullptr : &*it;
+  }
+  template <class T>
+  std::optional<Fallo> demasiado_grande(std::string_view clave, const Json& m, std::size_t tope) const {
+    if (tope == 0) tope = std::is_same_v<T, std::string> ? TOPE_TEXTO : TOPE_VALOR;
+    if (medir_valor(m, tope) <= tope) return std::nullopt;
+    return fallo(texto_demasiado_grande(comando_, clave, tope));
   }
   Fallo fallo_clave(std::string_view clave, const std::string& mensaje) const {
     return fallo("invalid args `" + std::string(clave) + "` for command `" + comando_ + "`: " + mensaje);

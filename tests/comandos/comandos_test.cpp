@@ -127,6 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
              {}},
         Caso{"deshacer_un_cambio_que_no_esta", "historial_deshacer", Json{{"id", "1-0"}}, true,
              "error Ese cambio ya no está en el historial.", {}},
+        // Oversized members are refused in Spanish before the command runs.
+        Caso{"texto_en_el_tope", "competitivo_avisar_reporte",
+             con(AVISO, "texto", std::string(comandos::TOPE_TEXTO, 'x')), true, "ok null",
+             {"existe main", "notificar Reporte | " + std::string(comandos::TOPE_TEXTO, 'x')}},
+        Caso{"texto_demasiado_grande", "competitivo_avisar_reporte",
+             con(AVISO, "texto", std::string(comandos::TOPE_TEXTO + 1, 'x')), true,
+             "error El valor de `texto` del comando `competitivo_avisar_reporte` es demasiado grande: el máximo es "
+             "128 KiB.",
+             {}},
+        Caso{"valor_demasiado_grande", "superposicion_guardar",
+             Json{{"config", Json{{"juegos", Json::array({std::string(comandos::TOPE_VALOR, 'x')})}}}}, true,
+             "error El valor de `config` del comando `superposicion_guardar` es demasiado grande: el máximo es 1 MiB.",
+             {}},
+        Caso{"lista_de_textos_demasiado_grande", "servicios_estado",
+             Json{{"nombres", Json(std::vector<std::string>(comandos::TOPE_VALOR / 1000, std::string(1000, 's')))}},
+             true,
+             "error El valor de `nombres` del comando `servicios_estado` es demasiado grande: el máximo es 1 MiB.", {}},
+        Caso{"tope_propio_de_la_fila", "fps_guardar_imagen",
+             Json{{"ruta", "fps.png"}, {"png", std::string(16 * 1024 * 1024 + 1, 'A')}}, true,
+             "error El valor de `png` del comando `fps_guardar_imagen` es demasiado grande: el máximo es 16 MiB.",
+             {}},
         Caso{"nombre_desconocido", "no_existe", Json::object(), false, "", {}},
         Caso{"otra_capitalizacion", "Es_admin", Json::object(), false, "", {}},
         Caso{"nombre_con_espacio", "es_admin ", Json::object(), false, "", {}}),
@@ -180,6 +201,27 @@ TEST(Lector, OpcionalFaltanteONullEsNada) {
   comandos::Argumentos b("ajustes_timer", Json{{"valor", -5000}});
   EXPECT_EQ(b.opcional<std::uint32_t>("valor").error(),
             "invalid args `valor` for command `ajustes_timer`: invalid value: integer `-5000`, expected u32");
+}
+
+// The size a member is judged by: what compact JSON writes for it (no
+// escapes in these), a text alone by its own bytes, and a walk that stops
+// once the cap is passed.
+TEST(Lector, TamanoDeUnValor) {
+  const Json casos[] = {Json{{"a", 1}, {"bb", Json::array({true, nullptr, "xyz", 2.5})}},
+                        Json::array({Json::object(), Json::array(), "", "ñandú"}), Json(12345), Json(false),
+                        Json{{"k", Json{{"m", Json::array({"uno", "dos"})}}}}};
+  for (const auto& j : casos) EXPECT_EQ(comandos::medir_valor(j, 1 << 20), j.dump().size()) << j.dump();
+  EXPECT_EQ(comandos::medir_valor(Json("ñandú"), 100), std::string("ñandú").size());
+  const Json grande(std::vector<std::string>(100000, std::string(100, 'z')));
+  const auto medido = comandos::medir_valor(grande, 1000);
+  EXPECT_GT(medido, 1000u);
+  EXPECT_LT(medido, 2000u) << "the walk goes on past its cap";
+  // The optional reader refuses the same way, and the fault names its key.
+  comandos::Argumentos a("cs2_abierto", Json{{"config", std::string(comandos::TOPE_VALOR + 1, 'c')}});
+  EXPECT_EQ(a.opcional<Json>("config").error(),
+            "El valor de `config` del comando `cs2_abierto` es demasiado grande: el máximo es 1 MiB.");
+  EXPECT_TRUE(a.opcional<Json>("config", comandos::TOPE_VALOR + 1));
+  EXPECT_EQ(comandos::texto_demasiado_grande("x", "y", 1500), "El valor de `y` del comando `x` es demasiado grande: el máximo es 1500 bytes.");
 }
 
 // A result that may hold nothing: a failure stays its text, nothing answers

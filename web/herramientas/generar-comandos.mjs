@@ -8,7 +8,10 @@
 //
 // The table: {"formas": {Nombre: {"campos": {clave: tipo}, "cpp"?: tipo C++}},
 //             "comandos": [{nombre, clase, modulo, claves: {clave: tipo},
-//                           respuesta, funcion?, host?, metodo?}]}
+//                           respuesta, funcion?, host?, metodo?,
+//                           topes?: {clave: bytes}}]}
+// `topes` raises or lowers what a key takes (the reader's default: 128 KiB
+// for a text, 1 MiB for any other value).
 // Types: texto, bool, u8..u64, i8..i64, f32, f64, json (any value), null
 // (answers only), a forma's name, a list "T[]"; a trailing "?" marks a key or
 // field that may be missing or null, or an answer that may be null.
@@ -38,7 +41,8 @@ const BASICOS = {
 
 const MIEMBROS_TABLA = new Set(["formas", "comandos"]);
 const MIEMBROS_FORMA = new Set(["campos", "cpp"]);
-const MIEMBROS_COMANDO = new Set(["nombre", "clase", "modulo", "claves", "respuesta", "funcion", "host", "metodo"]);
+const MIEMBROS_COMANDO = new Set(["nombre", "clase", "modulo", "claves", "respuesta", "funcion", "host", "metodo", "topes"]);
+const TOPE_MAXIMO = 64 * 1024 * 1024;
 
 const NOMBRE_COMANDO = /^[a-z][a-z0-9_]*$/;
 const NOMBRE_CLAVE = /^[a-z][A-Za-z0-9]*$/;
@@ -161,6 +165,15 @@ export function validarTabla(tabla, { existeModulo }) {
       if (!cpp) throw new Error(`${dondeClave}: la forma ${p.base} no dice su tipo de C++ ("cpp"), así que no se puede leer como clave`);
       claves.push({ nombre: k, texto: t, ...p, cpp });
     }
+    if (c.topes !== undefined) {
+      if (!esObjeto(c.topes)) throw new Error(`${donde}: "topes" no es un objeto {clave: bytes}`);
+      for (const [k, n] of Object.entries(c.topes)) {
+        const clave = claves.find((x) => x.nombre === k);
+        if (!clave) throw new Error(`${donde}: "topes" nombra ${k}, que no es una de sus claves`);
+        if (!Number.isSafeInteger(n) || n < 1 || n > TOPE_MAXIMO) throw new Error(`${donde}, clave ${k}: el tope es un número entero de bytes entre 1 y ${TOPE_MAXIMO}`);
+        clave.tope = n;
+      }
+    }
     if (c.respuesta === undefined) throw new Error(`${donde}: falta "respuesta" (json si todavía no se sabe)`);
     const respuesta = { texto: c.respuesta, ...tipoDe(c.respuesta, `${donde}, respuesta`, { opcionalPermitido: true, nullPermitido: true }) };
     comandos.push({ ...c, metodo, claves, respuesta, modulo: c.modulo, host: c.host === true, funcion: c.funcion ?? c.nombre });
@@ -246,7 +259,8 @@ export function generarCpp(v) {
     const volver = enHilo ? "return" : "co_return";
     const lineas = [];
     for (const k of c.claves) {
-      const leer = k.opcional ? `a.opcional<${k.cpp}>("${k.nombre}")` : `a.leer<${k.cpp}>("${k.nombre}")`;
+      const tope = k.tope ? `, ${k.tope}` : "";
+      const leer = k.opcional ? `a.opcional<${k.cpp}>("${k.nombre}"${tope})` : `a.leer<${k.cpp}>("${k.nombre}"${tope})`;
       lineas.push(`  auto k_${k.nombre} = ${leer};`);
       lineas.push(`  if (!k_${k.nombre}) ${volver} fallo(std::move(k_${k.nombre}.error()));`);
     }

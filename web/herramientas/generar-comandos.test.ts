@@ -56,6 +56,10 @@ describe("validador de la tabla de comandos", () => {
     ["un miembro desconocido de una forma", { formas: { Punto: { campos: {}, tipo: "x" } }, comandos: [] }, 'forma Punto: miembro desconocido "tipo"'],
     ["un tipo desconocido en una forma", { formas: { Punto: { campos: { x: "entero" } } }, comandos: [] }, 'forma Punto, campo x: tipo desconocido "entero"'],
     ["un miembro desconocido de la tabla", { comandos: [], tipos: {} }, 'la tabla de comandos tiene un miembro desconocido "tipos"'],
+    ["un tope de una clave que no tiene", tabla(fila({ claves: { x: "texto" }, topes: { y: 10 } })), 'comando a_b: "topes" nombra y, que no es una de sus claves'],
+    ["un tope que no es un entero de bytes", tabla(fila({ claves: { x: "texto" }, topes: { x: 1.5 } })), "comando a_b, clave x: el tope es un número entero de bytes"],
+    ["un tope de cero", tabla(fila({ claves: { x: "texto" }, topes: { x: 0 } })), "comando a_b, clave x: el tope es un número entero de bytes"],
+    ["topes que no son un objeto", tabla(fila({ claves: { x: "texto" }, topes: [10] })), 'comando a_b: "topes" no es un objeto {clave: bytes}'],
   ])("rechaza %s nombrando al culpable", (_caso, t, mensaje) => {
     expect(() => validar(t)).toThrow(mensaje);
   });
@@ -171,5 +175,13 @@ describe("enlaces de C++ generados", () => {
     expect(enlaces).toContain('{"es_admin", nullptr, e_es_admin},');
     expect(tablaHpp).toContain('inline constexpr Clave raro_medio[] = {{"a", "u32", false}, {"b", "u32", true}, {"c", "u32", false}};');
     expect(tablaHpp).toContain('{"juegos_listar", Clase::tarea_claves, "", claves_de::juegos_listar},');
+  });
+
+  it("pasa al lector el tope propio de una clave, y ninguno a las otras", () => {
+    const t = tabla(fila({ nombre: "img_guardar", modulo: "sistema", claves: { ruta: "texto", png: "texto", extra: "json?" }, topes: { png: 4096, extra: 64 } }));
+    const { "enlaces.cpp": enlaces } = generarCpp(validar(t)) as Record<string, string>;
+    expect(enlaces).toContain('auto k_ruta = a.leer<std::string>("ruta");');
+    expect(enlaces).toContain('auto k_png = a.leer<std::string>("png", 4096);');
+    expect(enlaces).toContain('auto k_extra = a.opcional<Json>("extra", 64);');
   });
 });
