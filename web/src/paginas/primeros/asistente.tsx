@@ -259,8 +259,10 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
       poner(PUNTO.id, ["ahora"]);
       try {
         const r = await comandos.restauracionCrear();
-        if (typeof r === "object" && r !== null && (r as { creado?: unknown }).creado === true) cambiar((x) => marcar(x, "punto"));
-        poner(PUNTO.id, ["ok"]);
+        if (typeof r === "object" && r !== null && (r as { creado?: unknown }).creado === true) {
+          cambiar((x) => marcar(x, "punto"));
+          poner(PUNTO.id, ["ok"]);
+        } else poner(PUNTO.id, ["error", "Windows permite un punto cada 24 horas y ya tenés uno reciente."]);
       } catch (err) {
         poner(PUNTO.id, ["error", textoDeFallo(err)]);
       }
