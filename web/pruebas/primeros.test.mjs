@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { abrirPaginaReal } from "./pagina.mjs";
-import { SERVICIOS, conServicios, valorReg } from "./simulado.mjs";
+import { SERVICIOS, conServicios, reg, valorReg } from "./simulado.mjs";
 
 const NUEVO = { "primeros-pasos": JSON.stringify({}) };
 
@@ -443,9 +443,9 @@ describe("Primeros pasos", () => {
     }
   });
 
-  it("un punto de restauración que Windows no creó queda como error y el plan sigue", async () => {
-    const estado = conServicios({}, { DiagTrack: { start: 2 } });
-    const { pagina, errores, cerrar } = await abrirPaginaReal({
+  it("un punto de restauración que Windows no creó queda como error y el plan sigue; un arreglo hecho conserva su línea", async () => {
+    const estado = reg(conServicios({}, { DiagTrack: { start: 2 } }), "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled", "DWord", 0);
+    const { pagina, backend, errores, cerrar } = await abrirPaginaReal({
       almacen: { "primeros-pasos": JSON.stringify({ paso: "plan" }) },
       estado,
       respuestas: { restauracion_crear: { ok: true, valor: { creado: false } } },
@@ -453,21 +453,29 @@ describe("Primeros pasos", () => {
     try {
       const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
       const lista = panel.getByRole("list", { name: "Cambios del plan" });
-      await panel.getByRole("tab", { name: /Servicios/ }).waitFor();
+      const modo = "El Modo de juego de Windows está apagado";
+      await lista.getByText(modo).waitFor();
+      // Game mode and the one service stay.
       for (const c of ["Tu PC", "Energía", "Windows", "Internet"]) {
         await panel.getByRole("tab", { name: new RegExp(c) }).click();
-        for (const casilla of await lista.getByRole("checkbox").all()) if ((await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
+        for (const casilla of await lista.getByRole("checkbox").all()) {
+          if ((await casilla.getAttribute("aria-label")) !== modo && (await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
+        }
       }
       await retener(pagina, ["servicios_aplicar"]);
-      await panel.getByRole("button", { name: "Aplicar 1 cambio" }).click();
+      await panel.getByRole("button", { name: "Aplicar 2 cambios" }).click();
       const punto = panel.getByRole("region", { name: "Seguridad" }).getByRole("listitem");
       await panel.getByRole("region", { name: "Ahora" }).getByText("Servicios", { exact: true }).waitFor();
       assert.equal(await punto.getAttribute("class"), "error");
       assert.equal(await punto.getAttribute("title"), "Windows permite un punto cada 24 horas y ya tenés uno reciente.");
+      // Game mode is on now and the scan read after it no longer reports it; its line stays, done.
+      assert.equal(valorReg(backend.estado(), "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled").valor, 1);
+      const arreglo = panel.getByRole("region", { name: "Tu PC" }).getByRole("listitem");
+      assert.deepEqual([await arreglo.textContent(), await arreglo.getAttribute("class")], [" " + modo, "ok"]);
       await soltar(pagina, "servicios_aplicar");
       await panel.getByRole("heading", { name: "¡Listo!" }).waitFor();
       const e = await guardado(pagina);
-      assert.deepEqual([e.hechos.includes("punto"), e.resumen], [false, { servicios: 1 }]);
+      assert.deepEqual([e.hechos.includes("punto"), e.resumen], [false, { pc: 1, servicios: 1 }]);
       assert.deepEqual(errores, []);
     } finally {
       await cerrar();

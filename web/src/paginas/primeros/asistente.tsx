@@ -111,6 +111,9 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   const [ayudaAbierta, setAyudaAbierta] = useState<string | null>(null);
   const [pasosAbiertos, setPasosAbiertos] = useState<string | null>(null);
   const [marcas, setMarcas] = useState<Marcas>({});
+  // The chosen items as they stood when applying began: a fix that the next
+  // scan no longer reports keeps its line.
+  const [enCurso, setEnCurso] = useState<ItemPlan[] | null>(null);
   const [puntajeActual, setPuntajeActual] = useState<number | null>(null);
   const [ombrevaleos, setOmbrevaleos] = useState<unknown>(null);
   const [mediciones, setMediciones] = useState<Medicion[] | null>(null);
@@ -248,6 +251,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
     const p = await leerPlan();
     if (!p) return;
     const orden = CATEGORIAS.flatMap((c) => p.items.filter((i) => i.categoria === c.id && seleccion.includes(i.id)));
+    setEnCurso(orden);
     const m: Marcas = {};
     const poner = (id: string, v: [Marca, string?]) => {
       m[id] = v;
@@ -545,7 +549,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
             )}
           </>
         )}
-        {e.paso === "aplicando" && e.fase === "aplicar" && <Aplicando marcas={marcas} plan={plan} seleccion={e.seleccion} puntaje={puntajeActual} puntajeAntes={e.puntajeAntes} alEmpezar={aplicarPlan} />}
+        {e.paso === "aplicando" && e.fase === "aplicar" && <Aplicando marcas={marcas} items={enCurso ?? (plan ? plan.items.filter((i) => e.seleccion.includes(i.id)) : [])} puntaje={puntajeActual} puntajeAntes={e.puntajeAntes} alEmpezar={aplicarPlan} />}
         {e.paso === "aplicando" && e.fase === "listo" && (
           <>
             <h1>¡Listo!</h1>
@@ -662,7 +666,7 @@ function FilaItem(props: { item: ItemPlan; tildado: boolean; abierto: boolean; a
   );
 }
 
-function Aplicando(props: { marcas: Marcas; plan: Plan | null; seleccion: string[]; puntaje: number | null; puntajeAntes: number | null; alEmpezar: () => Promise<void> }) {
+function Aplicando(props: { marcas: Marcas; items: ItemPlan[]; puntaje: number | null; puntajeAntes: number | null; alEmpezar: () => Promise<void> }) {
   const [empezado, setEmpezado] = useState(false);
   const { alEmpezar } = props;
   useEffect(() => {
@@ -670,7 +674,7 @@ function Aplicando(props: { marcas: Marcas; plan: Plan | null; seleccion: string
     setEmpezado(true);
     void alEmpezar();
   }, [empezado, alEmpezar]);
-  const items = props.plan ? props.plan.items.filter((i) => props.seleccion.includes(i.id)) : [];
+  const items = props.items;
   const avance = progreso(props.marcas, items);
   const ahora = lineaAhora(props.marcas, items);
   return (
