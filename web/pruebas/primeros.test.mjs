@@ -1,16 +1,18 @@
 // The first-steps assistant against the program's real commands over the
 // simulated Windows: a new user goes from the profile to the plan and
-// applies it; a failing scan shows its text; the frame rate before and
-// after, the restart, the tour, the home checklist and the settings' start
-// again. The game list and the meter's start are the test's (the simulated
-// Windows has no games and no PresentMon runs here); the meter's events are
-// sent to the window as the host delivers them.
+// applies it; the plan's parts (tick all, help, manual items, what is
+// already in place); the apply view moment by moment; a failing scan shows
+// its text; the frame rate before and after, the restart, the tour, the
+// home checklist and the settings' start again. The game list and the
+// meter's start are the test's (the simulated Windows has no games and no
+// PresentMon runs here); the meter's events are sent to the window as the
+// host delivers them.
 import { describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { abrirPaginaReal } from "./pagina.mjs";
-import { SERVICIOS, conServicios, valorReg } from "./simulado.mjs";
+import { SERVICIOS, conServicios, reg, valorReg } from "./simulado.mjs";
 
 const NUEVO = { "primeros-pasos": JSON.stringify({}) };
 
@@ -270,6 +272,211 @@ describe("Primeros pasos", () => {
       await panel.getByRole("heading", { name: "¡Hola, prueba!" }).waitFor();
       const e = await guardado(pagina);
       assert.deepEqual([e.paso, e.terminado, e.hechos, e.listaOculta], ["perfil", false, [], false]);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  // The review's facts of a desktop with one RAM module and an almost full SSD:
+  // game mode off (fixed by the plan), two things for the user to do, two right.
+  const REVISION = {
+    bateria: false,
+    memoria: [{ gb: 8, velocidad: 3200, parte: "KF432C16BB/8", ranura: "DIMM1" }],
+    disco: { medio: "SSD", letra: "C:", total: 500 * 1024 ** 3, libre: 5 * 1024 ** 3 },
+    modoJuego: 0,
+    paginacion: true,
+  };
+
+  it("tu plan: marcar o destildar todo, la ayuda de cada cambio, lo que hacés vos y lo que ya tenés", async () => {
+    const estado = conServicios({}, { DiagTrack: { start: 2 }, WerSvc: { start: 3 } });
+    const { pagina, errores, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify({ paso: "plan" }) },
+      estado,
+      // The simulated PC has no network adapter: the adapter tweaks' reading is the test's.
+      respuestas: { revision_datos: { ok: true, valor: REVISION }, red_estado: { ok: true, valor: { eee: "no", interrupcion: "si" } } },
+    });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      const lista = panel.getByRole("list", { name: "Cambios del plan" });
+      // Tu PC comes first: it has a pending fix.
+      await panel.getByRole("tab", { name: /Tu PC/, selected: true }).waitFor();
+      await lista.getByText("El Modo de juego de Windows está apagado").waitFor();
+      // One pending item: no button for all of them.
+      assert.equal(await panel.getByRole("button", { name: /^(Marcar|Destildar) todo$/ }).count(), 0);
+      const ram = lista.getByRole("listitem").filter({ hasText: "Tenés un solo módulo de RAM" });
+      await ram.getByText("Para hacer vos").waitFor();
+      assert.equal(await ram.getByRole("checkbox").count(), 0);
+      await ram.getByRole("button", { name: "Cómo se hace" }).click();
+      const pasos = ram.getByRole("list", { name: "Cómo se hace: Tenés un solo módulo de RAM" });
+      assert.deepEqual(await pasos.getByRole("listitem").allInnerTexts(), ["Sumá otro módulo igual al que tenés (8 GB, 3200 MT/s, KF432C16BB/8)."]);
+      await ram.getByRole("button", { name: "Ocultar" }).click();
+      await pasos.waitFor({ state: "detached" });
+      await ram.getByRole("button", { name: "Cómo se hace" }).waitFor();
+      // What is already right, under its own heading.
+      const ya = panel.getByRole("region", { name: "Ya lo tenés" });
+      await ya.getByRole("heading", { name: "Ya lo tenés" }).waitFor();
+      assert.deepEqual(await ya.locator(".lista-fila .texto > span").allInnerTexts(), ["Windows en SSD", "Archivo de paginación activado", "Sin errores en las últimas 2 semanas"]);
+      assert.equal(await lista.getByText("Windows en SSD").count(), 0);
+
+      // Windows: every pending tweak is ticked at first; one button unticks them all and ticks them back.
+      await panel.getByRole("tab", { name: /Windows/ }).click();
+      const aplicar = panel.getByRole("button", { name: /^(Aplicar \d+ cambios?|Seguir)$/ });
+      const cuantos = async () => Number(((await aplicar.innerText()).match(/\d+/) ?? ["0"])[0]);
+      const casillas = lista.getByRole("checkbox");
+      const n = await casillas.count();
+      assert.ok(n > 1, `tweaks pendientes: ${n}`);
+      const total = await cuantos();
+      await panel.getByRole("button", { name: "Destildar todo" }).click();
+      for (const c of await casillas.all()) assert.equal(await c.getAttribute("aria-checked"), "false");
+      assert.equal(await cuantos(), total - n);
+      await casillas.first().click();
+      assert.equal(await cuantos(), total - n + 1);
+      await panel.getByRole("button", { name: "Marcar todo" }).click();
+      for (const c of await casillas.all()) assert.equal(await c.getAttribute("aria-checked"), "true");
+      assert.equal(await cuantos(), total);
+      await panel.getByRole("button", { name: "Destildar todo" }).waitFor();
+
+      // A tweak this PC already has sits under "Ya lo tenés", with no tick. Its help shows
+      // when its title is clicked; its chip says when it takes effect.
+      const hags = ya.getByRole("listitem").filter({ hasText: "Programación de GPU por hardware" });
+      const ayuda = "Con placas RTX 2000 / RX 5000 o más nuevas. Hace falta para Frame Generation (DLSS 3 y FSR 3). La placa de video administra su memoria y su cola de trabajo sin pasar por el procesador, lo que baja un poco la latencia.";
+      await hags.getByText("Ya lo tenés", { exact: true }).waitFor();
+      assert.equal(await hags.getByRole("checkbox").count(), 0);
+      assert.equal(await lista.getByText("Programación de GPU por hardware").count(), 0);
+      assert.equal(await hags.getByText(ayuda).count(), 0);
+      await hags.getByRole("button", { name: "Programación de GPU por hardware" }).click();
+      await hags.getByText(ayuda).waitFor();
+      assert.equal(await hags.getByText("Reiniciar", { exact: true }).getAttribute("title"), "Se activa al reiniciar la PC");
+      await hags.getByRole("button", { name: "Programación de GPU por hardware" }).click();
+      await hags.getByText(ayuda).waitFor({ state: "detached" });
+
+      // An adapter tweak says that the connection drops for a moment.
+      await panel.getByRole("tab", { name: /Internet/ }).click();
+      const eee = lista.getByRole("listitem").filter({ hasText: "Ethernet de bajo consumo (EEE)" });
+      await ya.getByRole("listitem").filter({ hasText: "Moderación de interrupciones" }).getByText("Corta unos seg.", { exact: true }).waitFor();
+      assert.equal(await eee.getByText("Corta unos seg.", { exact: true }).getAttribute("title"), "Internet se corta unos segundos al aplicarlo");
+      await eee.getByRole("button", { name: "Ethernet de bajo consumo (EEE)" }).click();
+      await eee.getByText("Apaga el ahorro de energía de Ethernet, que agrega demora al despertar.").waitFor();
+
+      // A manual item with a page: the panel steps aside and the page opens.
+      await panel.getByRole("tab", { name: /Tu PC/ }).click();
+      await lista.getByRole("listitem").filter({ hasText: "El disco C: está casi lleno (5 GB libres)" }).getByRole("button", { name: "Liberar espacio" }).click();
+      await pagina.getByRole("heading", { name: "Limpieza y tests", level: 1 }).waitFor();
+      await pagina.getByRole("button", { name: "Primeros pasos · 3 de 5" }).waitFor();
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  // Holds the calls of the named commands (those that reach the real table)
+  // until the test lets them go, so that each moment of a run can be seen.
+  const retener = (pagina, nombres) =>
+    pagina.evaluate((cs) => {
+      const real = window.__lumoReal;
+      window.__retenidas = [];
+      window.__lumoReal = (c, a) => (cs.includes(c) ? new Promise((ok) => window.__retenidas.push({ c, seguir: () => real(c, a).then(ok) })) : real(c, a));
+    }, nombres);
+  const soltar = async (pagina, comando) => {
+    await pagina.waitForFunction((c) => window.__retenidas.some((r) => r.c === c), comando);
+    await pagina.evaluate((c) => {
+      const estas = window.__retenidas.filter((r) => r.c === c);
+      window.__retenidas = window.__retenidas.filter((r) => r.c !== c);
+      for (const r of estas) r.seguir();
+    }, comando);
+  };
+
+  it("aplicando: la seguridad primero, cada parte con su título, lo que se hace ahora y el final", async () => {
+    const estado = conServicios({}, { DiagTrack: { start: 2 }, WerSvc: { start: 3 } });
+    const energia = { bateria: false, planes: [{ guid: "381b4222-f694-41f0-9685-ff5bb260df2e", nombre: "Equilibrado", activo: true }] };
+    const { pagina, llamadas, errores, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify({ paso: "plan", puntajeAntes: 10 }) },
+      estado,
+      respuestas: { revision_datos: { ok: true, valor: REVISION }, energia_listar: { ok: true, valor: energia } },
+    });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      const lista = panel.getByRole("list", { name: "Cambios del plan" });
+      await lista.getByText("El Modo de juego de Windows está apagado").waitFor();
+      // The review's fix and the services stay; Windows and Internet go.
+      for (const c of ["Windows", "Internet"]) {
+        await panel.getByRole("tab", { name: new RegExp(c) }).click();
+        for (const casilla of await lista.getByRole("checkbox").all()) if ((await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
+      }
+      await retener(pagina, ["ajustes_estado", "restauracion_crear", "revision_modo_juego", "servicios_aplicar"]);
+      await panel.getByRole("button", { name: "Aplicar 3 cambios" }).click();
+      await panel.getByRole("heading", { name: "Aplicando tu plan" }).waitFor();
+      const ahora = panel.getByRole("region", { name: "Ahora" });
+      const lineaAhora = async () => (await ahora.innerText()).split("\n").filter(Boolean);
+      const progreso = () => panel.getByText(/^(Aplicando|Terminando) \d+ de \d+$/).innerText();
+      // The scan is read again first.
+      await ahora.getByText("Preparando…").waitFor();
+      assert.equal(await progreso(), "Aplicando 0 de 4");
+      const aplica = panel.getByRole("group", { name: "Lo que se aplica" });
+      assert.deepEqual(await aplica.getByRole("heading").allTextContents(), ["Seguridad", "Tu PC", "Servicios"]);
+      assert.deepEqual(await aplica.getByRole("region", { name: "Seguridad" }).getByRole("listitem").allTextContents(), ["· Punto de restauración"]);
+      assert.deepEqual((await aplica.getByRole("region", { name: "Servicios" }).getByRole("listitem").allInnerTexts()).length, 2);
+      await soltar(pagina, "ajustes_estado");
+      await ahora.getByText("Punto de restauración").waitFor();
+      assert.deepEqual(await lineaAhora(), ["Ahora", "Punto de restauración", "Una copia de cómo está Windows hoy, para volver atrás si algo no te gusta."]);
+      await soltar(pagina, "restauracion_crear");
+      await ahora.getByText("El Modo de juego de Windows está apagado").waitFor();
+      assert.deepEqual(await lineaAhora(), ["Ahora", "El Modo de juego de Windows está apagado", "Con el Modo de juego, Windows deja los recursos para el juego."]);
+      assert.equal(await progreso(), "Aplicando 1 de 4");
+      await soltar(pagina, "revision_modo_juego");
+      await panel.getByText("Aplicando 2 de 4").waitFor();
+      await soltar(pagina, "ajustes_estado");
+      await ahora.getByText("Apagando los servicios de fondo que no hacen falta para jugar.").waitFor();
+      assert.deepEqual(await lineaAhora(), ["Ahora", "Servicios", "Apagando los servicios de fondo que no hacen falta para jugar."]);
+      await soltar(pagina, "servicios_aplicar");
+      // Every line has its mark; the last scan is still being read.
+      await panel.getByText("Terminando 4 de 4").waitFor();
+      assert.equal(await ahora.count(), 0);
+      assert.equal(await panel.locator(".anillo-centro span").innerText(), "antes 10");
+      await soltar(pagina, "ajustes_estado");
+      await panel.getByRole("heading", { name: "¡Listo!" }).waitFor();
+      assert.equal(await panel.locator(".anillo-centro span").innerText(), "antes 10");
+      assert.deepEqual((await llamadas("servicios_aplicar")).length, 1);
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("un punto de restauración que Windows no creó queda como error y el plan sigue; un arreglo hecho conserva su línea", async () => {
+    const estado = reg(conServicios({}, { DiagTrack: { start: 2 } }), "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled", "DWord", 0);
+    const { pagina, backend, errores, cerrar } = await abrirPaginaReal({
+      almacen: { "primeros-pasos": JSON.stringify({ paso: "plan" }) },
+      estado,
+      respuestas: { restauracion_crear: { ok: true, valor: { creado: false } } },
+    });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      const lista = panel.getByRole("list", { name: "Cambios del plan" });
+      const modo = "El Modo de juego de Windows está apagado";
+      await lista.getByText(modo).waitFor();
+      // Game mode and the one service stay.
+      for (const c of ["Tu PC", "Energía", "Windows", "Internet"]) {
+        await panel.getByRole("tab", { name: new RegExp(c) }).click();
+        for (const casilla of await lista.getByRole("checkbox").all()) {
+          if ((await casilla.getAttribute("aria-label")) !== modo && (await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
+        }
+      }
+      await retener(pagina, ["servicios_aplicar"]);
+      await panel.getByRole("button", { name: "Aplicar 2 cambios" }).click();
+      const punto = panel.getByRole("region", { name: "Seguridad" }).getByRole("listitem");
+      await panel.getByRole("region", { name: "Ahora" }).getByText("Servicios", { exact: true }).waitFor();
+      assert.equal(await punto.getAttribute("class"), "error");
+      assert.equal(await punto.getAttribute("title"), "Windows permite un punto cada 24 horas y ya tenés uno reciente.");
+      // Game mode is on now and the scan read after it no longer reports it; its line stays, done.
+      assert.equal(valorReg(backend.estado(), "HKCU\\Software\\Microsoft\\GameBar", "AutoGameModeEnabled").valor, 1);
+      const arreglo = panel.getByRole("region", { name: "Tu PC" }).getByRole("listitem");
+      assert.deepEqual([await arreglo.textContent(), await arreglo.getAttribute("class")], [" " + modo, "ok"]);
+      await soltar(pagina, "servicios_aplicar");
+      await panel.getByRole("heading", { name: "¡Listo!" }).waitFor();
+      const e = await guardado(pagina);
+      assert.deepEqual([e.hechos.includes("punto"), e.resumen], [false, { pc: 1, servicios: 1 }]);
+      assert.deepEqual(errores, []);
     } finally {
       await cerrar();
     }

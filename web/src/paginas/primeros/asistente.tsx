@@ -34,6 +34,7 @@ import { alEventoFps, leerMediciones, medicionAntes, medicionDespues, type Juego
 import { CajaMedicion, Comparacion, ListaJuegos, TarjetaOmbrevaleOS, useJuegos } from "./partes";
 import { CATEGORIAS, armarPlan, colorPuntaje, puntaje, type Categoria, type DatosEscaneo, type ItemPlan, type Plan } from "./plan";
 import { Recorrido } from "./recorrido";
+import { PUNTO, bajoAnillo, botonTodos, gruposAplicar, lineaAhora, progreso, vistaCategoria, type Marca, type Marcas } from "./vistas";
 import "./asistente.css";
 
 const OBJETIVOS: readonly [Objetivo, string, string][] = [
@@ -100,8 +101,6 @@ async function aplicarItem(i: ItemPlan): Promise<boolean> {
   return false;
 }
 
-type Marca = "ok" | "error" | "pendiente" | "ahora";
-
 export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string) => void }) {
   const [e, cambiar] = useAsistente();
   const [plan, setPlan] = useState<Plan | null>(null);
@@ -109,7 +108,12 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   const [ticks, setTicks] = useState(0);
   const [categoria, setCategoria] = useState<Categoria | null>(null);
   const [fuera, setFuera] = useState<Set<string>>(new Set());
-  const [marcas, setMarcas] = useState<Record<string, [Marca, string?]>>({});
+  const [ayudaAbierta, setAyudaAbierta] = useState<string | null>(null);
+  const [pasosAbiertos, setPasosAbiertos] = useState<string | null>(null);
+  const [marcas, setMarcas] = useState<Marcas>({});
+  // The chosen items as they stood when applying began: a fix that the next
+  // scan no longer reports keeps its line.
+  const [enCurso, setEnCurso] = useState<ItemPlan[] | null>(null);
   const [puntajeActual, setPuntajeActual] = useState<number | null>(null);
   const [ombrevaleos, setOmbrevaleos] = useState<unknown>(null);
   const [mediciones, setMediciones] = useState<Medicion[] | null>(null);
@@ -247,19 +251,24 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
     const p = await leerPlan();
     if (!p) return;
     const orden = CATEGORIAS.flatMap((c) => p.items.filter((i) => i.categoria === c.id && seleccion.includes(i.id)));
-    const m: Record<string, [Marca, string?]> = {};
+    setEnCurso(orden);
+    const m: Marcas = {};
     const poner = (id: string, v: [Marca, string?]) => {
       m[id] = v;
       setMarcas({ ...m });
     };
-    if (!leerAsistente().hechos.includes("punto")) {
-      poner("punto", ["ahora"]);
+    // A point made by an earlier run of the plan still stands.
+    if (leerAsistente().hechos.includes("punto")) poner(PUNTO.id, ["ok"]);
+    else {
+      poner(PUNTO.id, ["ahora"]);
       try {
         const r = await comandos.restauracionCrear();
-        if (typeof r === "object" && r !== null && (r as { creado?: unknown }).creado === true) cambiar((x) => marcar(x, "punto"));
-        poner("punto", ["ok"]);
+        if (typeof r === "object" && r !== null && (r as { creado?: unknown }).creado === true) {
+          cambiar((x) => marcar(x, "punto"));
+          poner(PUNTO.id, ["ok"]);
+        } else poner(PUNTO.id, ["error", "Windows permite un punto cada 24 horas y ya tenés uno reciente."]);
       } catch (err) {
-        poner("punto", ["error", textoDeFallo(err)]);
+        poner(PUNTO.id, ["error", textoDeFallo(err)]);
       }
     }
     const resumen: Record<string, number> = {};
@@ -311,6 +320,8 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
   }
 
   const catActual = categoria ?? CATEGORIAS.find((c) => pendientes.some((i) => i.categoria === c.id))?.id ?? "windows";
+  const vista = plan ? vistaCategoria(plan, catActual) : null;
+  const todosBoton = vista ? botonTodos(vista.pendientes, fuera) : null;
   const aplicados = Object.values(e.resumen).reduce((s, n) => s + n, 0);
   const ganancia = puntajeActual !== null && e.puntajeAntes !== null ? puntajeActual - e.puntajeAntes : 0;
 
@@ -402,7 +413,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
             </ul>
             {plan && ticks >= LINEAS_ESCANEO.length && (
               <>
-                <Anillo valor={puntajeActual} color={colorPuntaje(puntajeActual)} etiqueta="Puntaje de tu PC" abajo="de 100" />
+                <Anillo valor={puntajeActual} color={colorPuntaje(puntajeActual)} etiqueta="Puntaje de tu PC" abajo={bajoAnillo(puntajeActual, e.puntajeAntes)} />
                 <h2>
                   {pendientes.length + plan.manuales.length > 0 ? `Encontramos ${pendientes.length + plan.manuales.length} cosas para mejorar` : "Tu PC ya está muy bien"}
                 </h2>
@@ -420,7 +431,7 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
         {e.paso === "plan" && (
           <>
             <h1>Tu plan</h1>
-            {!plan ? (
+            {!plan || !vista ? (
               <p>Armando tu plan…</p>
             ) : (
               <>
@@ -442,50 +453,90 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
                   })}
                 </div>
                 <p className="suave">{CATEGORIAS.find((c) => c.id === catActual)!.texto}</p>
+                {todosBoton && (
+                  <div className="barra-filtro">
+                    <button type="button" className="boton" onClick={() => setFuera(todosBoton.fuera)}>
+                      {todosBoton.texto}
+                    </button>
+                  </div>
+                )}
                 <div className="lista" role="list" aria-label="Cambios del plan">
-                  {plan.items
-                    .filter((i) => i.categoria === catActual)
-                    .map((i) => (
-                      <div key={i.id} className="lista-fila" role="listitem" title={i.ayuda}>
-                        {!i.ya && (
-                          <Casilla
-                            etiqueta={i.titulo}
-                            activo={!fuera.has(i.id)}
-                            onCambio={(v) =>
-                              setFuera((f) => {
-                                const n = new Set(f);
-                                if (v) n.delete(i.id);
-                                else n.add(i.id);
-                                return n;
-                              })
-                            }
-                          />
+                  {vista.pendientes.map((i) => (
+                    <FilaItem
+                      key={i.id}
+                      item={i}
+                      tildado={!fuera.has(i.id)}
+                      abierto={ayudaAbierta === i.id}
+                      alTocar={() => setAyudaAbierta((x) => (x === i.id ? null : i.id))}
+                      onCambio={(v) =>
+                        setFuera((f) => {
+                          const n = new Set(f);
+                          if (v) n.delete(i.id);
+                          else n.add(i.id);
+                          return n;
+                        })
+                      }
+                    />
+                  ))}
+                  {vista.manuales.map((p) => (
+                    <div key={p.id} className="lista-fila manual" role="listitem">
+                      <div className="texto">
+                        <span>{p.titulo}</span>
+                        <small>{p.texto}</small>
+                        {p.pasos && pasosAbiertos === p.id && (
+                          <ol className="pasos" aria-label={`Cómo se hace: ${p.titulo}`}>
+                            {p.pasos.map((x) => (
+                              <li key={x}>{x}</li>
+                            ))}
+                          </ol>
                         )}
-                        <div className="texto">
-                          <span>{i.titulo}</span>
-                          <small>{i.texto}</small>
-                        </div>
-                        <span className="insignias">
-                          {i.reinicia && <span className="chip">Reiniciar</span>}
-                          {i.corta && <span className="chip">Corta unos seg.</span>}
-                          <span className="chip suave">{i.ya ? "Ya lo tenés" : i.impacto}</span>
-                        </span>
                       </div>
-                    ))}
-                  {catActual === "pc" &&
-                    plan.manuales.map((p) => (
-                      <div key={p.id} className="lista-fila" role="listitem">
-                        <div className="texto">
-                          <span>{p.titulo}</span>
-                          <small>{p.texto}</small>
-                        </div>
+                      <span className="insignias">
                         <span className="chip">Para hacer vos</span>
-                      </div>
-                    ))}
-                  {plan.items.filter((i) => i.categoria === catActual).length === 0 && (catActual !== "pc" || plan.manuales.length === 0) && (
-                    <div className="vacio">No hay nada de esto para revisar en tu PC.</div>
-                  )}
+                        {p.pasos ? (
+                          <button type="button" className="boton" aria-expanded={pasosAbiertos === p.id} onClick={() => setPasosAbiertos((x) => (x === p.id ? null : p.id))}>
+                            {pasosAbiertos === p.id ? "Ocultar" : "Cómo se hace"}
+                          </button>
+                        ) : (
+                          p.ir && (
+                            <button
+                              type="button"
+                              className="boton"
+                              onClick={() => {
+                                cambiar(minimizar);
+                                props.ir?.(p.ir!.seccion);
+                              }}
+                            >
+                              {p.ir.texto}
+                            </button>
+                          )
+                        )}
+                      </span>
+                    </div>
+                  ))}
+                  {vista.vacia && <div className="vacio">No hay nada de esto para revisar en tu PC.</div>}
                 </div>
+                {vista.ya.length + vista.correctos.length > 0 && (
+                  <section aria-label="Ya lo tenés">
+                    <h3>Ya lo tenés</h3>
+                    <div className="lista" role="list" aria-label="Lo que ya tenés">
+                      {vista.ya.map((i) => (
+                        <FilaItem key={i.id} item={i} tildado abierto={ayudaAbierta === i.id} alTocar={() => setAyudaAbierta((x) => (x === i.id ? null : i.id))} />
+                      ))}
+                      {vista.correctos.map((c) => (
+                        <div key={"c-" + c.id} className="lista-fila" role="listitem">
+                          <div className="texto">
+                            <span>{c.titulo}</span>
+                            <small>{c.texto}</small>
+                          </div>
+                          <span className="insignias">
+                            <span className="chip suave">Ya lo tenés</span>
+                          </span>
+                        </div>
+                      ))}
+                    </div>
+                  </section>
+                )}
                 <footer className="asistente-pie">
                   <span className="suave">
                     {(elegidos.length > 0 ? "Antes de tocar nada creamos un punto de restauración" : "No hay cambios elegidos") + (elegidos.some((i) => i.reinicia) ? " · algunos piden reiniciar" : "")}
@@ -498,12 +549,12 @@ export function PrimerosPasos(props: { usuario?: string | null; ir?: (id: string
             )}
           </>
         )}
-        {e.paso === "aplicando" && e.fase === "aplicar" && <Aplicando marcas={marcas} plan={plan} seleccion={e.seleccion} puntaje={puntajeActual} alEmpezar={aplicarPlan} />}
+        {e.paso === "aplicando" && e.fase === "aplicar" && <Aplicando marcas={marcas} items={enCurso ?? (plan ? plan.items.filter((i) => e.seleccion.includes(i.id)) : [])} puntaje={puntajeActual} puntajeAntes={e.puntajeAntes} alEmpezar={aplicarPlan} />}
         {e.paso === "aplicando" && e.fase === "listo" && (
           <>
             <h1>¡Listo!</h1>
             <p>{ganancia > 0 ? `Tu PC subió ${ganancia} puntos con ${aplicados} ${aplicados === 1 ? "cambio." : "cambios."}` : aplicados > 0 ? `Se aplicaron ${aplicados} ${aplicados === 1 ? "cambio." : "cambios."}` : "Así quedó tu PC."}</p>
-            <Anillo valor={puntajeActual} color={colorPuntaje(puntajeActual)} etiqueta="Puntaje de tu PC" abajo="de 100" />
+            <Anillo valor={puntajeActual} color={colorPuntaje(puntajeActual)} etiqueta="Puntaje de tu PC" abajo={bajoAnillo(puntajeActual, e.puntajeAntes)} />
             <ul className="asistente-lineas" aria-label="Cómo quedó cada parte">
               {plan &&
                 CATEGORIAS.map((c) => {
@@ -580,7 +631,42 @@ export function nombresElegidos(e: EstadoAsistente, juegos: Juego[] | null): str
   return (juegos ?? []).filter((j) => e.juegos.includes(j.id)).map((j) => j.nombre);
 }
 
-function Aplicando(props: { marcas: Record<string, [Marca, string?]>; plan: Plan | null; seleccion: string[]; puntaje: number | null; alEmpezar: () => Promise<void> }) {
+// One plan item: its tick (pending items only), its text, which shows its
+// help when clicked, and its chips.
+function FilaItem(props: { item: ItemPlan; tildado: boolean; abierto: boolean; alTocar: () => void; onCambio?: (v: boolean) => void }) {
+  const i = props.item;
+  return (
+    <div className="lista-fila" role="listitem">
+      {props.onCambio && <Casilla etiqueta={i.titulo} activo={props.tildado} onCambio={props.onCambio} />}
+      <div className="texto">
+        {i.ayuda ? (
+          <button type="button" className="enlace-item" aria-expanded={props.abierto} onClick={props.alTocar}>
+            {i.titulo}
+          </button>
+        ) : (
+          <span>{i.titulo}</span>
+        )}
+        <small>{i.texto}</small>
+        {i.ayuda && props.abierto && <p className="ayuda-item">{i.ayuda}</p>}
+      </div>
+      <span className="insignias">
+        {i.reinicia && (
+          <span className="chip" title="Se activa al reiniciar la PC">
+            Reiniciar
+          </span>
+        )}
+        {i.corta && (
+          <span className="chip" title="Internet se corta unos segundos al aplicarlo">
+            Corta unos seg.
+          </span>
+        )}
+        <span className="chip suave">{i.ya ? "Ya lo tenés" : i.impacto}</span>
+      </span>
+    </div>
+  );
+}
+
+function Aplicando(props: { marcas: Marcas; items: ItemPlan[]; puntaje: number | null; puntajeAntes: number | null; alEmpezar: () => Promise<void> }) {
   const [empezado, setEmpezado] = useState(false);
   const { alEmpezar } = props;
   useEffect(() => {
@@ -588,28 +674,42 @@ function Aplicando(props: { marcas: Record<string, [Marca, string?]>; plan: Plan
     setEmpezado(true);
     void alEmpezar();
   }, [empezado, alEmpezar]);
-  const items = props.plan ? props.plan.items.filter((i) => props.seleccion.includes(i.id)) : [];
-  const hechos = Object.values(props.marcas).filter(([m]) => m === "ok" || m === "error").length;
-  const total = items.length + 1;
+  const items = props.items;
+  const avance = progreso(props.marcas, items);
+  const ahora = lineaAhora(props.marcas, items);
   return (
     <>
       <h1>Aplicando tu plan</h1>
       <p>No cierres la app mientras tanto. Cada cambio queda guardado en Restauración para poder deshacerlo.</p>
-      <Anillo valor={props.puntaje} color={colorPuntaje(props.puntaje)} etiqueta="Puntaje de tu PC" abajo="de 100" />
-      <p>{`Aplicando ${hechos} de ${total}`}</p>
+      <Anillo valor={props.puntaje} color={colorPuntaje(props.puntaje)} etiqueta="Puntaje de tu PC" abajo={bajoAnillo(props.puntaje, props.puntajeAntes)} />
+      <p>{avance.texto}</p>
       <div className="progreso">
-        <div style={{ width: `${(100 * hechos) / total}%` }} />
+        <div style={{ width: `${100 * avance.parte}%` }} />
       </div>
-      <ul className="asistente-lineas" aria-label="Lo que se aplica">
-        {[{ id: "punto", titulo: "Punto de restauración" }, ...items].map((i) => {
-          const [m, t] = props.marcas[i.id] ?? ["pendiente"];
-          return (
-            <li key={i.id} className={m} title={t}>
-              {m === "ok" ? <Check size={14} /> : m === "error" ? <X size={14} /> : m === "ahora" ? <LoaderCircle size={14} className="gira" /> : "·"} {i.titulo}
-            </li>
-          );
-        })}
-      </ul>
+      {ahora && (
+        <section className="tarjeta asistente-ahora" aria-label="Ahora">
+          <span className="suave">Ahora</span>
+          <strong>{ahora.titulo}</strong>
+          {ahora.texto && <small>{ahora.texto}</small>}
+        </section>
+      )}
+      <div className="asistente-aplicar" aria-label="Lo que se aplica" role="group">
+        {gruposAplicar(items).map((g) => (
+          <section key={g.titulo} aria-label={g.titulo}>
+            <h3>{g.titulo}</h3>
+            <ul className="asistente-lineas">
+              {g.filas.map((i) => {
+                const [m, t] = props.marcas[i.id] ?? ["pendiente"];
+                return (
+                  <li key={i.id} className={m} title={t}>
+                    {m === "ok" ? <Check size={14} /> : m === "error" ? <X size={14} /> : m === "ahora" ? <LoaderCircle size={14} className="gira" /> : "·"} {i.titulo}
+                  </li>
+                );
+              })}
+            </ul>
+          </section>
+        ))}
+      </div>
     </>
   );
 }
