@@ -19,7 +19,7 @@ const NUEVO = { "primeros-pasos": JSON.stringify({}) };
 describe("Primeros pasos", () => {
   it("de tu perfil al plan: aplica los servicios elegidos en una sola llamada y termina", async () => {
     const estado = conServicios({}, { DiagTrack: { start: 2 }, WerSvc: { start: 3 }, PcaSvc: { start: 2 } });
-    // The power plans' commands are not in this version yet: their reading is the test's.
+    // A desktop PC on Windows' balanced plan.
     const energia = { energia_listar: { ok: true, valor: { bateria: false, planes: [{ guid: "381b4222-f694-41f0-9685-ff5bb260df2e", nombre: "Equilibrado", activo: true }] } } };
     const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ almacen: NUEVO, estado, respuestas: energia });
     try {
@@ -398,8 +398,8 @@ describe("Primeros pasos", () => {
       const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
       const lista = panel.getByRole("list", { name: "Cambios del plan" });
       await lista.getByText("El Modo de juego de Windows está apagado").waitFor();
-      // The review's fix and the services stay; Windows and Internet go.
-      for (const c of ["Windows", "Internet"]) {
+      // The review's fix and the services stay; the power plan, Windows and Internet go.
+      for (const c of ["Energía", "Windows", "Internet"]) {
         await panel.getByRole("tab", { name: new RegExp(c) }).click();
         for (const casilla of await lista.getByRole("checkbox").all()) if ((await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
       }
@@ -437,6 +437,32 @@ describe("Primeros pasos", () => {
       await panel.getByRole("heading", { name: "¡Listo!" }).waitFor();
       assert.equal(await panel.locator(".anillo-centro span").innerText(), "antes 10");
       assert.deepEqual((await llamadas("servicios_aplicar")).length, 1);
+      assert.deepEqual(errores, []);
+    } finally {
+      await cerrar();
+    }
+  });
+
+  it("propone el plan de energía propio que la PC no tiene activo y lo instala y activa", async () => {
+    const { pagina, backend, llamadas, errores, cerrar } = await abrirPaginaReal({ almacen: { "primeros-pasos": JSON.stringify({ paso: "plan" }) } });
+    try {
+      const panel = pagina.getByRole("dialog", { name: "Primeros pasos" });
+      const lista = panel.getByRole("list", { name: "Cambios del plan" });
+      await panel.getByRole("tab", { name: /Energía/ }).click();
+      await lista.getByText("Plan de energía Ombrevale Competitivo").waitFor();
+      for (const c of ["Tu PC", "Windows", "Servicios", "Internet"]) {
+        await panel.getByRole("tab", { name: new RegExp(c) }).click();
+        for (const casilla of await lista.getByRole("checkbox").all()) if ((await casilla.getAttribute("aria-checked")) === "true") await casilla.click();
+      }
+      await panel.getByRole("button", { name: "Aplicar 1 cambio" }).click();
+      await panel.getByRole("heading", { name: "¡Listo!" }).waitFor({ timeout: 60_000 });
+      const envios = await llamadas("energia_instalar");
+      assert.equal(envios.length, 1);
+      assert.equal(envios[0].args.plan.guid, "4f1c2e8a-7b3d-4c5e-9a1f-2b3c4d5e6f01");
+      assert.equal(envios[0].args.activar, true);
+      const planes = (await backend.pedir("energia_listar")).valor.planes;
+      const activo = planes.find((x) => x.activo);
+      assert.equal(activo?.guid?.toLowerCase(), "4f1c2e8a-7b3d-4c5e-9a1f-2b3c4d5e6f01", JSON.stringify(planes));
       assert.deepEqual(errores, []);
     } finally {
       await cerrar();

@@ -1,6 +1,9 @@
-// The program's own power plans, as the power plan page's catalogue gives
-// them: that page registers its catalogue here, so that the cloud restore
-// can install a plan this PC lacks and the first-steps plan can propose one.
+// The program's own power plans as the rest of the pages ask for them by
+// name: the cloud restore installs one this PC lacks, the first-steps plan
+// proposes one. `plan` is the power plan page's catalogue entry itself, what
+// energia_instalar takes.
+import { PLANES_PROPIOS } from "./energia/planes";
+
 export interface PlanPropio {
   guid: string;
   nombre: string;
@@ -8,12 +11,8 @@ export interface PlanPropio {
   plan: unknown; // what energia_instalar takes
 }
 
-let catalogo: readonly PlanPropio[] = [];
-
-export function fijarPlanesPropios(lista: readonly PlanPropio[]): void {
-  catalogo = lista;
-}
+const CATALOGO: readonly PlanPropio[] = PLANES_PROPIOS.map((p) => ({ guid: p.guid, nombre: p.nombre, corto: p.corto, plan: p }));
 
 export function planPropio(nombre: string): PlanPropio | undefined {
-  return catalogo.find((p) => p.nombre === nombre);
+  return CATALOGO.find((p) => p.nombre === nombre);
 }
