@@ -188,6 +188,20 @@ class HostGtk final : public Host, public Aplicacion {
 
   Resultado<void> abrir(const std::string& destino) override { return abrir_destino(destino, true); }
 
+  // Runs a file dialog (a nested loop on the main thread), then destroys it:
+  // the file the user accepted, or nothing when they cancelled.
+  static std::optional<std::string> elegir_y_cerrar(GtkWidget* dialogo) {
+    std::optional<std::string> elegida;
+    if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+      if (char* archivo = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialogo))) {
+        elegida = archivo;
+        g_free(archivo);
+      }
+    }
+    gtk_widget_destroy(dialogo);
+    return elegida;
+  }
+
   // GTK's save dialog over the main window (a nested loop on the main thread).
   Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
                                                               const std::string& extension) override {
@@ -206,15 +220,7 @@ class HostGtk final : public Host, public Aplicacion {
         gtk_file_filter_add_pattern(filtro, patron.c_str());
         gtk_file_chooser_add_filter(elegir, filtro);
       }
-      std::optional<std::string> elegida;
-      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
-        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
-          elegida = archivo;
-          g_free(archivo);
-        }
-      }
-      gtk_widget_destroy(dialogo);
-      return elegida;
+      return elegir_y_cerrar(dialogo);
     });
   }
 
@@ -241,15 +247,7 @@ class HostGtk final : public Host, public Aplicacion {
         gtk_file_filter_add_pattern(f, mayusculas.c_str());
         gtk_file_chooser_add_filter(elegir, f);
       }
-      std::optional<std::string> elegida;
-      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
-        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
-          elegida = archivo;
-          g_free(archivo);
-        }
-      }
-      gtk_widget_destroy(dialogo);
-      return elegida;
+      return elegir_y_cerrar(dialogo);
     });
   }
 
