@@ -21,36 +21,29 @@ instalar_paquetes() {
   fi
 }
 
+# A folder's npm packages, installed again only when its package-lock.json
+# changed since the last install (a copy of it is kept in node_modules).
+instalar_npm() {
+  local dir="$1"
+  local sello="$dir/node_modules/.lumo-lock"
+  if [ ! -f "$sello" ] || ! cmp -s "$dir/package-lock.json" "$sello"; then
+    (cd "$dir" && npm ci --no-audit --no-fund)
+    cp "$dir/package-lock.json" "$sello"
+  fi
+}
+
 instalar_web() {
   if [ -f "$RAIZ/web/package-lock.json" ]; then
-    local sello="$RAIZ/web/node_modules/.lumo-lock"
-    if [ ! -f "$sello" ] || ! cmp -s "$RAIZ/web/package-lock.json" "$sello"; then
-      (cd "$RAIZ/web" && npm ci --no-audit --no-fund)
-      cp "$RAIZ/web/package-lock.json" "$sello"
-    fi
+    instalar_npm "$RAIZ/web"
   fi
 }
 
 # The local backend (backend/: the stand-in for the hosted backend, its own packages).
-instalar_backend() {
-  local dir="$RAIZ/backend"
-  local sello="$dir/node_modules/.lumo-lock"
-  if [ ! -f "$sello" ] || ! cmp -s "$dir/package-lock.json" "$sello"; then
-    (cd "$dir" && npm ci --no-audit --no-fund)
-    cp "$dir/package-lock.json" "$sello"
-  fi
-}
+instalar_backend() { instalar_npm "$RAIZ/backend"; }
 
 # The grammar check of the PowerShell scripts that the tests send
 # (herramientas/revisar-ps, its own packages).
-instalar_revisar_ps() {
-  local dir="$RAIZ/herramientas/revisar-ps"
-  local sello="$dir/node_modules/.lumo-lock"
-  if [ ! -f "$sello" ] || ! cmp -s "$dir/package-lock.json" "$sello"; then
-    (cd "$dir" && npm ci --no-audit --no-fund)
-    cp "$dir/package-lock.json" "$sello"
-  fi
-}
+instalar_revisar_ps() { instalar_npm "$RAIZ/herramientas/revisar-ps"; }
 
 compilar() {  # compilar linux|windows [extra cmake args]
   local preset="$1"; shift

@@ -13,11 +13,11 @@
 // come from fast-check's generators (with shrinking to a minimal case).
 //   node fuzz/doble/pedidos.mjs [SECONDS] [CARPETA_HALLAZGOS]
 import { EventEmitter } from "node:events";
-import { mkdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { fileURLToPath } from "node:url";
+import { correrPropiedades } from "../comun/propiedades.mjs";
 
 const RAIZ = fileURLToPath(new URL("../..", import.meta.url));
 const requerir = createRequire(join(RAIZ, "backend", "package.json"));
@@ -148,19 +148,4 @@ const formas = fc.asyncProperty(
   },
 );
 
-let ejecuciones = 0;
-const contar = (p) => p.beforeEach((antes) => { ejecuciones++; antes(); });
-const limite = Math.max(1, segundos) * 1000;
-for (const [nombre, prop, parte] of [["lectura", lectura, 0.8], ["forma", formas, 0.2]]) {
-  const r = await fc.check(contar(prop), { numRuns: Number.MAX_SAFE_INTEGER, interruptAfterTimeLimit: limite * parte, markInterruptAsFailure: false });
-  if (r.failed) {
-    const contra = fc.stringify(r.counterexample);
-    console.error(`No se cumple (${nombre}): ${r.errorInstance?.message ?? r.error}\ncontraejemplo: ${contra}`);
-    if (hallazgos) {
-      mkdirSync(hallazgos, { recursive: true });
-      writeFileSync(join(hallazgos, `${nombre}-${r.seed}.txt`), `semilla ${r.seed} camino ${r.counterexamplePath}\n${contra}\n`);
-    }
-    process.exit(1);
-  }
-}
-console.log(`stat::number_of_executed_units: ${ejecuciones}`);
+await correrPropiedades(fc, [["lectura", lectura, 0.8], ["forma", formas, 0.2]], segundos, hallazgos);

@@ -13,12 +13,12 @@
 //     no negative sizes.
 // Inputs come from fast-check (as fuzz/doble/pedidos.mjs).
 //   node fuzz/mira/mira.mjs [SECONDS] [CARPETA_HALLAZGOS]
-import { mkdirSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 import { isDeepStrictEqual } from "node:util";
 import { fileURLToPath } from "node:url";
 import { cargarCodigoMira } from "./cargar.mjs";
+import { correrPropiedades } from "../comun/propiedades.mjs";
 
 const RAIZ = fileURLToPath(new URL("../..", import.meta.url));
 const fc = createRequire(join(RAIZ, "backend", "package.json"))("fast-check");
@@ -159,19 +159,4 @@ const desbordes = fc.property(fc.boolean(), fc.uint8Array({ minLength: 32, maxLe
   if (r.ok || r.error !== MIRA_INVALIDA) falla(`${d}: un número de más de ${n} bytes dio ${JSON.stringify(r)}`);
 });
 
-let ejecuciones = 0;
-const contar = (p) => p.beforeEach((antes) => { ejecuciones++; antes(); });
-const limite = Math.max(1, segundos) * 1000;
-for (const [nombre, prop, parte] of [["textos", textos, 0.25], ["bytes", desdeBytes, 0.4], ["grandes", grandes, 0.15], ["desbordes", desbordes, 0.2]]) {
-  const r = fc.check(contar(prop), { numRuns: Number.MAX_SAFE_INTEGER, interruptAfterTimeLimit: limite * parte, markInterruptAsFailure: false });
-  if (r.failed) {
-    const contra = fc.stringify(r.counterexample);
-    console.error(`No se cumple (${nombre}): ${r.errorInstance?.message ?? r.error}\ncontraejemplo: ${contra}`);
-    if (hallazgos) {
-      mkdirSync(hallazgos, { recursive: true });
-      writeFileSync(join(hallazgos, `${nombre}-${r.seed}.txt`), `semilla ${r.seed} camino ${r.counterexamplePath}\n${contra}\n`);
-    }
-    process.exit(1);
-  }
-}
-console.log(`stat::number_of_executed_units: ${ejecuciones}`);
+await correrPropiedades(fc, [["textos", textos, 0.25], ["bytes", desdeBytes, 0.4], ["grandes", grandes, 0.15], ["desbordes", desbordes, 0.2]], segundos, hallazgos);

@@ -93,4 +93,22 @@ Resultado<ClaseDestino> destino_local(const std::filesystem::path& ruta, std::st
   return fallo("Solo se pueden abrir carpetas o direcciones web (http o https).");
 }
 
+std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio) {
+  Json j = {{"argumentos", argumentos}, {"directorio", directorio}};
+  return json_compacto(j) + "\n";
+}
+
+Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(const std::string& linea) {
+  Json j = Json::parse(linea, nullptr, false);
+  if (!j.is_object() || !j.contains("argumentos") || !j["argumentos"].is_array() || !j.contains("directorio") ||
+      !j["directorio"].is_string())
+    return fallo("Mensaje de instancia inválido.");
+  std::vector<std::string> args;
+  for (const auto& a : j["argumentos"]) {
+    if (!a.is_string()) return fallo("Mensaje de instancia inválido.");
+    args.push_back(a.get<std::string>());
+  }
+  return std::pair{std::move(args), j["directorio"].get<std::string>()};
+}
+
 }  // namespace lumo::plataforma::puente

@@ -1,12 +1,15 @@
 // What the two window hosts' bridges share (linux/host/puente.hpp over
 // WebKitGTK, windows/host/puente.hpp over WebView2): reading what a page
-// posted, the program's own origin in URIs, and the checks of what a page
-// may open that do not depend on the system.
+// posted, the program's own origin in URIs, the checks of what a page may
+// open that do not depend on the system, and the line a later start of the
+// program hands the first one.
 #pragma once
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "plataforma/resultado.hpp"
 
@@ -39,5 +42,13 @@ std::optional<Resultado<ClaseDestino>> destino_web(std::string_view destino);
 // of an existing folder, or file when `con_archivos`. Anything else fails.
 [[nodiscard]] Resultado<ClaseDestino> destino_local(const std::filesystem::path& ruta, std::string_view destino,
                                                     bool con_archivos);
+
+// The line a later start sends the running instance (its arguments and
+// working directory as JSON, ending in "\n"), and its strict reading: an
+// object with "argumentos" (texts only) and "directorio" (a text), or a
+// failure.
+std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio);
+[[nodiscard]] Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(
+    const std::string& linea);
 
 }  // namespace lumo::plataforma::puente

@@ -12,15 +12,12 @@ import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
-import sys
 import time
 
 from paginas import CAPTURAS, ESTADO
-from programa import (RAIZ, Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
-                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, terminar,
-                      verificar)
+from programa import (RAIZ, Fallo, abrir_programa, arrancar_backend, arrancar_driver, cuenta_nueva, ejecutar,
+                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, sesion, verificar)
 
 # The page id the shell opens with after a reload.
 ABRIR_EN = """
@@ -85,9 +82,7 @@ def main():
     requerir("Xvfb", "WebKitWebDriver")
     os.makedirs(a.artefactos, exist_ok=True)
     titulos = titulos_de_paginas()
-    carpeta = carpeta_temporal()
-    procesos = []
-    try:
+    with sesion() as (carpeta, procesos):
         xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
         entorno = entorno_programa(carpeta, pantalla, a.programa)
@@ -141,14 +136,7 @@ def main():
             json.dump(hechas, f, ensure_ascii=False, indent=2)
         print("capturas: todo bien")
         return 0
-    finally:
-        terminar(procesos)
-        shutil.rmtree(carpeta, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Fallo as e:
-        print("FALLA:", e, file=sys.stderr)
-        sys.exit(1)
+    ejecutar(main)

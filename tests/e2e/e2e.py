@@ -18,12 +18,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import time
 
-from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal,
-                      cuenta_nueva, entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos,
-                      terminar, verificar)
+from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, cuenta_nueva, ejecutar,
+                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, sesion, verificar)
 
 
 # Sends one message to the host as the page does, and for "invocar" waits for
@@ -212,9 +210,7 @@ def main():
     requerir("Xvfb", "WebKitWebDriver", "xdotool", "xprop", "xwininfo")
 
     os.makedirs(a.artefactos, exist_ok=True)
-    carpeta = carpeta_temporal()
-    procesos = []
-    try:
+    with sesion() as (carpeta, procesos):
         xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
 
@@ -348,14 +344,7 @@ def main():
         clases_de_ventana(a, carpeta, entorno)
         print("e2e: todo bien")
         return 0
-    finally:
-        terminar(procesos)
-        shutil.rmtree(carpeta, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Fallo as e:
-        print("FALLA:", e, file=sys.stderr)
-        sys.exit(1)
+    ejecutar(main)

@@ -11,14 +11,11 @@ closed to the tray and brought back by a second start.
 """
 import argparse
 import os
-import shutil
 import subprocess
-import sys
 import time
 
-from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, carpeta_temporal, cuenta_nueva,
-                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, terminar,
-                      verificar)
+from programa import (Fallo, abrir_programa, arrancar_backend, arrancar_driver, cuenta_nueva, ejecutar,
+                      entorno_programa, esperar, pantalla_virtual, requerir, saltear_primeros_pasos, sesion, verificar)
 
 # Counts the live panel's reads as the page sends them to the host.
 CONTAR_LECTURAS = """
@@ -98,9 +95,7 @@ def main():
     ap.add_argument("--programa", required=True)
     a = ap.parse_args()
     requerir("Xvfb", "WebKitWebDriver", "xdotool", "xprop", "openbox")
-    carpeta = carpeta_temporal()
-    procesos = []
-    try:
+    with sesion() as (carpeta, procesos):
         xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
         entorno = entorno_programa(carpeta, pantalla, a.programa)
@@ -145,14 +140,7 @@ def main():
         lee_de_nuevo(wd, "mostrada por la segunda instancia")
         print("minimizada: todo bien")
         return 0
-    finally:
-        terminar(procesos)
-        shutil.rmtree(carpeta, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Fallo as e:
-        print("FALLA:", e, file=sys.stderr)
-        sys.exit(1)
+    ejecutar(main)

@@ -8,6 +8,7 @@ and the program started by the driver through envoltorio.sh, which keeps its
 exit code where the test can read it.
 """
 import base64
+import contextlib
 import fcntl
 import json
 import os
@@ -15,6 +16,7 @@ import re
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -238,6 +240,30 @@ def terminar(procesos):
 
 def carpeta_temporal():
     return tempfile.mkdtemp(prefix="lumo-e2e-")
+
+
+@contextlib.contextmanager
+def sesion():
+    """A fresh temporary folder and the list of the processes a test starts
+    (append each one as it starts): on the way out, however it went, the
+    processes are ended and the folder removed."""
+    carpeta = carpeta_temporal()
+    procesos = []
+    try:
+        yield carpeta, procesos
+    finally:
+        terminar(procesos)
+        shutil.rmtree(carpeta, ignore_errors=True)
+
+
+def ejecutar(principal):
+    """A test script's entry: ends the process with what principal() answers,
+    or with 1 after "FALLA: <what>" on stderr when a check failed."""
+    try:
+        sys.exit(principal())
+    except Fallo as e:
+        print("FALLA:", e, file=sys.stderr)
+        sys.exit(1)
 
 
 def saltear_primeros_pasos(wd):

@@ -12,12 +12,10 @@ the brand's red square are there, the rest of the window stays clear.
 import argparse
 import json
 import os
-import shutil
 import subprocess
-import sys
 import time
 
-from programa import Fallo, carpeta_temporal, entorno_programa, esperar, pantalla_virtual, requerir, terminar, verificar
+from programa import ejecutar, entorno_programa, esperar, pantalla_virtual, requerir, sesion, verificar
 
 TITULO = "Ombrevale Lumo - Superposición"
 MONITOR = {"x": 0, "y": 0, "ancho": 1280, "alto": 720, "dispositivo": "\\\\.\\DISPLAY1", "ventanas": [77]}
@@ -39,9 +37,7 @@ def main():
     a = ap.parse_args()
     requerir("Xvfb", "xdotool", "import", "convert")
     os.makedirs(a.artefactos, exist_ok=True)
-    carpeta = carpeta_temporal()
-    procesos = []
-    try:
+    with sesion() as (carpeta, procesos):
         xvfb, pantalla = pantalla_virtual()
         procesos.append(xvfb)
         entorno = entorno_programa(carpeta, pantalla, a.programa)
@@ -109,14 +105,7 @@ def main():
         print(f"captura: {archivo}")
         print("superposición: todo bien")
         return 0
-    finally:
-        terminar(procesos)
-        shutil.rmtree(carpeta, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Fallo as e:
-        print("FALLA:", e, file=sys.stderr)
-        sys.exit(1)
+    ejecutar(main)

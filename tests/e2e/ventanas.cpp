@@ -1,10 +1,7 @@
 // A small program over the real Linux host for the end-to-end test of the
 // window kinds: a normal window and an overlay (transparent, on top, no
 // focus, no taskbar entry). It runs until its standard input closes.
-#include <iostream>
-#include <string>
-
-#include "plataforma/hilos.hpp"
+#include "comun/programa_host.hpp"
 #include "plataforma/host.hpp"
 
 using namespace lumo;
@@ -31,19 +28,8 @@ int main(int argc, char** argv) {
                    "text/html"};
   };
   c.preparar = [](Host& app) -> Resultado<void> {
-    hilo_lanzar("entrada", [&app] {
-      std::string linea;
-      while (std::getline(std::cin, linea)) {
-      }
-      app.salir(0);
-    });
+    prueba::salir_al_cerrar_entrada(app);
     return {};
   };
-  auto aplicacion = host_construir(std::move(c), {argv, argv + argc});
-  if (!aplicacion) {
-    std::cerr << aplicacion.error() << "\n";
-    return 101;
-  }
-  auto codigo = (*aplicacion)->ejecutar({});
-  return codigo ? *codigo : 101;
+  return prueba::correr_host(std::move(c), argc, argv);
 }

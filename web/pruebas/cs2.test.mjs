@@ -5,36 +5,22 @@
 // LUMO_WEB_SALIDA: the web build; LUMO_ARTEFACTOS: where screenshots go.
 import { after, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, chmodSync, constants, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { tmpdir } from "node:os";
-import { delimiter, extname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
 import { crearDoble } from "../../backend/doble/servidor.mjs";
 import { arrancarServiciosCs2, jugadoresDeEjemplo, LIMPIO, PRIVADO, TRAMPOSO } from "./cs2-servicios.mjs";
 import { CLAVE_SESION } from "./sesion.mjs";
+import { chromiumEnPath, exigirInterfaz, ORIGEN, servirArchivo } from "./interfaz.mjs";
 
-const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
 const ARTEFACTOS = resolve(process.env.LUMO_ARTEFACTOS ?? join(tmpdir(), "lumo-web-artefactos"));
-const ORIGEN = "http://lumo.prueba";
 const LOCAL = JSON.parse(readFileSync(new URL("../../backend/local.json", import.meta.url), "utf8"));
-const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".png": "image/png" };
 const RECIEN_BANEADO = "76561198000000040";
 const DIA = 86400000;
 
-function chromiumEnPath() {
-  for (const d of (process.env.PATH ?? "").split(delimiter)) {
-    const p = join(d, "chromium");
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      /* sigue */
-    }
-  }
-  throw new Error('No se encontró chromium en el PATH (paquete de Debian "chromium").');
-}
 
 let navegador;
 let carpeta;
@@ -77,7 +63,7 @@ async function cuenta(email, nombre) {
 }
 
 before(async () => {
-  assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
+  exigirInterfaz();
   mkdirSync(ARTEFACTOS, { recursive: true });
   carpeta = mkdtempSync(join(tmpdir(), "lumo-cs2-"));
   chmodSync(carpeta, 0o755);
@@ -122,12 +108,7 @@ async function abrir({ sesion = ana, seccion, almacen = {}, respuestas = {}, rut
   const pagina = await contexto.newPage();
   const errores = [];
   pagina.on("pageerror", (e) => errores.push(e));
-  await pagina.route(`${ORIGEN}/**`, (ruta) => {
-    const url = new URL(ruta.request().url());
-    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
-    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
-    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
-  });
+  await pagina.route(`${ORIGEN}/**`, servirArchivo);
   await pagina.route(`${LOCAL.url}/**`, async (ruta) => {
     const pedido = ruta.request();
     const url = new URL(pedido.url());

@@ -5,30 +5,16 @@
 // LUMO_WEB_SALIDA: the web build.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, chmodSync, constants, existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { chmodSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, extname, join, resolve } from "node:path";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { arrancarPostgres, consultar } from "../../backend/doble/postgres.mjs";
 import { crearDoble } from "../../backend/doble/servidor.mjs";
+import { chromiumEnPath, exigirInterfaz, ORIGEN, servirArchivo } from "./interfaz.mjs";
 
-const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
-const ORIGEN = "http://lumo.prueba";
 const LOCAL = JSON.parse(readFileSync(new URL("../../backend/local.json", import.meta.url), "utf8"));
-const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".png": "image/png" };
 
-function chromiumEnPath() {
-  for (const d of (process.env.PATH ?? "").split(delimiter)) {
-    const p = join(d, "chromium");
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      /* sigue */
-    }
-  }
-  throw new Error('No se encontró chromium en el PATH (paquete de Debian "chromium").');
-}
 
 let navegador;
 let carpeta;
@@ -37,7 +23,7 @@ let doble;
 const correos = [];
 
 before(async () => {
-  assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
+  exigirInterfaz();
   carpeta = mkdtempSync(join(tmpdir(), "lumo-acceso-"));
   chmodSync(carpeta, 0o755);
   postgres = await arrancarPostgres({ carpeta: join(carpeta, "pg"), rapido: true });
@@ -78,12 +64,7 @@ async function abrir(contexto) {
   const pedidosBackend = [];
   const errores = [];
   pagina.on("pageerror", (e) => errores.push(e));
-  await pagina.route(`${ORIGEN}/**`, (ruta) => {
-    const url = new URL(ruta.request().url());
-    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
-    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
-    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
-  });
+  await pagina.route(`${ORIGEN}/**`, servirArchivo);
   await pagina.route(`${LOCAL.url}/**`, async (ruta) => {
     const pedido = ruta.request();
     const url = new URL(pedido.url());

@@ -4,31 +4,16 @@
 // LUMO_WEB_SALIDA: the web build; LUMO_ARTEFACTOS: where screenshots go.
 import { after, before } from "node:test";
 import assert from "node:assert/strict";
-import { accessSync, constants, existsSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { delimiter, extname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { inflateSync } from "node:zlib";
 import { chromium } from "playwright-core";
 import { arrancarBackendReal } from "./backend-real.mjs";
 import { CLAVE_SESION, rutaBackendConNombre, sesionGuardada } from "./sesion.mjs";
+import { chromiumEnPath, exigirInterfaz, ORIGEN, servirArchivo } from "./interfaz.mjs";
 
-const SALIDA = process.env.LUMO_WEB_SALIDA ? resolve(process.env.LUMO_WEB_SALIDA) : "";
 export const ARTEFACTOS = resolve(process.env.LUMO_ARTEFACTOS ?? join(tmpdir(), "lumo-web-artefactos"));
-const ORIGEN = "http://lumo.prueba";
-const TIPOS = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".woff": "font/woff", ".png": "image/png" };
 
-function chromiumEnPath() {
-  for (const d of (process.env.PATH ?? "").split(delimiter)) {
-    const p = join(d, "chromium");
-    try {
-      accessSync(p, constants.X_OK);
-      return p;
-    } catch {
-      /* sigue */
-    }
-  }
-  throw new Error("No se encontró chromium en el PATH (paquete de Debian \"chromium\").");
-}
 
 // Whether an 8-bit RGBA PNG is fully transparent black. Row filters are
 // invertible and map an all-zero image to all-zero bytes, so it is enough
@@ -57,7 +42,7 @@ export function pngTransparente(png) {
 let navegador;
 
 before(async () => {
-  assert.ok(SALIDA && existsSync(join(SALIDA, "index.html")), `Falta la interfaz construida en LUMO_WEB_SALIDA (${SALIDA || "sin definir"}).`);
+  exigirInterfaz();
   navegador = await chromium.launch({ executablePath: chromiumEnPath() });
 });
 
@@ -71,9 +56,7 @@ async function servirInterfaz(pagina, pedidos = [], tipos = []) {
     const url = new URL(ruta.request().url());
     pedidos.push(url.pathname);
     tipos.push([url.pathname, ruta.request().resourceType()]);
-    let archivo = join(SALIDA, decodeURIComponent(url.pathname));
-    if (!archivo.startsWith(SALIDA) || !existsSync(archivo) || url.pathname.endsWith("/")) archivo = join(SALIDA, "index.html");
-    return ruta.fulfill({ status: 200, contentType: TIPOS[extname(archivo)] ?? "application/octet-stream", body: readFileSync(archivo) });
+    return servirArchivo(ruta);
   });
 }
 

@@ -3,30 +3,12 @@
 #include <gcrypt.h>
 
 #include <algorithm>
-#include <mutex>
 
 #include "plataforma/equipo.hpp"
 #include "plataforma/registro_windows.hpp"
+#include "plataforma/windows/cifrado.hpp"
 
 namespace lumo::plataforma {
-namespace {
-
-// The same start as the signature check's: the library may be started by
-// either first.
-bool iniciar() {
-  static std::once_flag una;
-  static bool listo = false;
-  std::call_once(una, [] {
-    listo = gcry_check_version(nullptr) != nullptr;
-    if (listo) {
-      gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-  });
-  return listo;
-}
-
-}  // namespace
 
 Resultado<std::string> id_equipo() {
   const FuenteIdEquipo fuentes[] = {
@@ -39,7 +21,7 @@ Resultado<std::string> id_equipo() {
 }
 
 Resultado<std::array<std::uint8_t, 32>> hmac_sha256(std::string_view clave, std::string_view mensaje) {
-  if (!iniciar()) return fallo("No se pudo iniciar la biblioteca de cifrado.");
+  if (!win::iniciar_gcrypt()) return fallo("No se pudo iniciar la biblioteca de cifrado.");
   gcry_md_hd_t h = nullptr;
   if (gcry_md_open(&h, GCRY_MD_SHA256, GCRY_MD_FLAG_HMAC) != 0) return fallo("No se pudo calcular el identificador.");
   std::array<std::uint8_t, 32> mac{};

@@ -2,10 +2,7 @@
 // simulated Windows' foreground game (LUMO_WINDOWS_SIMULADO), creating,
 // placing and hiding the real transparent window. Runs until its standard
 // input closes. Driven by ventana.py under Xvfb.
-#include <iostream>
-#include <string>
-
-#include "plataforma/hilos.hpp"
+#include "comun/programa_host.hpp"
 #include "plataforma/host.hpp"
 #include "superposicion/bucle.hpp"
 
@@ -22,22 +19,11 @@ int main(int argc, char** argv) {
   };
   c.preparar = [](Host& app) -> Resultado<void> {
     superposicion_arrancar(app);
-    hilo_lanzar("entrada", [&app] {
-      std::string linea;
-      while (std::getline(std::cin, linea)) {
-      }
-      app.salir(0);
-    });
+    prueba::salir_al_cerrar_entrada(app);
     return {};
   };
-  auto aplicacion = host_construir(std::move(c), {argv, argv + argc});
-  if (!aplicacion) {
-    std::cerr << aplicacion.error() << "\n";
-    return 101;
-  }
   // As the program's exit handling does: the loop stops before the host goes.
-  auto codigo = (*aplicacion)->ejecutar([](Host&, EventoEjecucion e) {
+  return prueba::correr_host(std::move(c), argc, argv, [](Host&, EventoEjecucion e) {
     if (e == EventoEjecucion::salida) superposicion_detener();
   });
-  return codigo ? *codigo : 101;
 }

@@ -25,6 +25,7 @@
 #include "plataforma/host.hpp"
 #include "plataforma/linux/host/instancia.hpp"
 #include "plataforma/linux/host/puente.hpp"
+#include "plataforma/puente_mensajes.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace lumo::plataforma {
@@ -60,7 +61,7 @@ struct DatosSenal {
   std::string etiqueta;
 };
 
-class HostGtk final : public Host, public Aplicacion {
+class HostGtk final : public Host, public Aplicacion, private puente::PaginaHost {
  public:
   HostGtk(ConfiguracionHost config, std::vector<std::string> argumentos, Instancia instancia)
       : config_(std::move(config)), argumentos_(std::move(argumentos)), instancia_(std::move(instancia)),
@@ -188,6 +189,20 @@ class HostGtk final : public Host, public Aplicacion {
 
   Resultado<void> abrir(const std::string& destino) override { return abrir_destino(destino, true); }
 
+  // Runs a file dialog (a nested loop on the main thread), then destroys it:
+  // the file the user accepted, or nothing when they cancelled.
+  static std::optional<std::string> elegir_y_cerrar(GtkWidget* dialogo) {
+    std::optional<std::string> elegida;
+    if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+      if (char* archivo = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialogo))) {
+        elegida = archivo;
+        g_free(archivo);
+      }
+    }
+    gtk_widget_destroy(dialogo);
+    return elegida;
+  }
+
   // GTK's save dialog over the main window (a nested loop on the main thread).
   Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
                                                               const std::string& extension) override {
@@ -206,15 +221,7 @@ class HostGtk final : public Host, public Aplicacion {
         gtk_file_filter_add_pattern(filtro, patron.c_str());
         gtk_file_chooser_add_filter(elegir, filtro);
       }
-      std::optional<std::string> elegida;
-      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
-        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
-          elegida = archivo;
-          g_free(archivo);
-        }
-      }
-      gtk_widget_destroy(dialogo);
-      return elegida;
+      return elegir_y_cerrar(dialogo);
     });
   }
 
@@ -241,15 +248,7 @@ class HostGtk final : public Host, public Aplicacion {
         gtk_file_filter_add_pattern(f, mayusculas.c_str());
         gtk_file_chooser_add_filter(elegir, f);
       }
-      std::optional<std::string> elegida;
-      if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
-        if (char* archivo = gtk_file_chooser_get_filename(elegir)) {
-          elegida = archivo;
-          g_free(archivo);
-        }
-      }
-      gtk_widget_destroy(dialogo);
-      return elegida;
+      return elegir_y_cerrar(dialogo);
     });
   }
 
@@ -575,72 +574,26 @@ class HostGtk final : public Host, public Aplicacion {
     JSCValue* valor = webkit_javascript_result_get_js_value(res);
     if (!jsc_value_is_string(valor)) return;
     char* crudo = jsc_value_to_string(valor);
-    Json m = mensaje_analizar(crudo ? crudo : "");
+    const std::string texto = crudo ? crudo : "";
     g_free(crudo);
-    if (!m.is_object() || !m.contains("tipo") || !m["tipo"].is_string()) return;
-    const std::string tipo = m["tipo"].get<std::string>();
-    auto texto = [&](const char* clave) -> std::string {
-      return m.contains(clave) && m[clave].is_string() ? m[clave].get<std::string>() : std::string();
-    };
-
-    if (tipo == "invocar") {
-      invocar(etiqueta, m);
-    } else if (tipo == "emitir") {
-      const std::string destino = texto("ventana"), evento = texto("evento");
-      if (evento.empty()) return;
-      const Json payload = m.contains("payload") ? m["payload"] : Json(nullptr);
-      if (destino.empty())
-        emitir_todas(evento, payload);
-      else
-        emitir(destino, evento, payload);
-    } else if (tipo == "ventana") {
-      accion_ventana(etiqueta, texto("accion"));
-    } else if (tipo == "abrir") {
-      // The page waits for the outcome: a folder that is not there, or no
-      // program to open it, is shown to the user.
-      auto r = abrir_destino(texto("destino"), false);
-      if (m.contains("id") && m["id"].is_number())
-        evaluar(*v, js_responder(m["id"], r.has_value(), r ? Json(nullptr) : Json(r.error())));
-      else if (!r)
-        g_warning("%s", r.error().c_str());
-    } else if (tipo == "salir") {
-      terminar(0);
-    } else if (tipo == "reiniciar") {
-      reiniciar_ = true;
-      terminar(0);
-    }
-    // "escuchar": every event goes to every listener of the page already.
+    puente::atender_mensaje(*this, *this, config_.al_invocar, etiqueta, texto);
   }
 
-  void invocar(const std::string& etiqueta, const Json& m) {
-    if (!m.contains("id") || !m["id"].is_number()) return;
-    const Json id = m["id"];
-    auto responder = [this, etiqueta, id](Resultado<Json> r) {
-      const std::string js = r ? js_responder(id, true, *r) : js_responder(id, false, Json(r.error()));
-      en_hilo_principal([this, etiqueta, js] {
-        if (auto* v = buscar(etiqueta)) evaluar(*v, js);
-      });
-    };
-    const std::string comando = m.contains("comando") && m["comando"].is_string() ? m["comando"].get<std::string>() : "";
-    Json args = m.contains("args") ? m["args"] : Json::object();
-    if (args.is_null()) args = Json::object();
-    if (!args.is_object()) {
-      responder(fallo("Los argumentos del comando " + comando + " tienen que ser un objeto."));
-      return;
-    }
-    Peticion p{etiqueta, comando, std::move(args), responder};
-    bool atendido = false;
-    if (config_.al_invocar) {
-      bool sano = proteger([&] { atendido = config_.al_invocar(*this, std::move(p)); });
-      if (!sano) {
-        responder(fallo("El comando " + comando + " falló de forma inesperada."));
-        return;
-      }
-    }
-    if (!atendido) responder(fallo("command " + comando + " not found"));
+  // ---- the page's messages (puente::PaginaHost) ----
+  void responder(const std::string& etiqueta, const Json& id, bool ok, const Json& valor) override {
+    if (auto* v = buscar(etiqueta)) evaluar(*v, js_responder(id, ok, valor));
   }
 
-  void accion_ventana(const std::string& etiqueta, const std::string& accion) {
+  Resultado<void> abrir_de_pagina(const std::string& destino) override { return abrir_destino(destino, false); }
+
+  void avisar_fallo(const std::string& texto) override { g_warning("%s", texto.c_str()); }
+
+  void terminar_de_pagina(bool reiniciar) override {
+    if (reiniciar) reiniciar_ = true;
+    terminar(0);
+  }
+
+  void accion_ventana(const std::string& etiqueta, const std::string& accion) override {
     Ventana* v = buscar(etiqueta);
     if (!v) return;
     GtkWindow* w = GTK_WINDOW(v->ventana);

@@ -78,24 +78,6 @@ int conectar(const fs::path& ruta) {
 
 }  // namespace
 
-std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio) {
-  Json j = {{"argumentos", argumentos}, {"directorio", directorio}};
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(const std::string& linea) {
-  Json j = Json::parse(linea, nullptr, false);
-  if (!j.is_object() || !j.contains("argumentos") || !j["argumentos"].is_array() ||
-      !j.contains("directorio") || !j["directorio"].is_string())
-    return fallo("Mensaje de instancia inválido.");
-  std::vector<std::string> args;
-  for (const auto& a : j["argumentos"]) {
-    if (!a.is_string()) return fallo("Mensaje de instancia inválido.");
-    args.push_back(a.get<std::string>());
-  }
-  return std::pair{std::move(args), j["directorio"].get<std::string>()};
-}
-
 Resultado<void> instancia_avisar(const Instancia& instancia, const std::vector<std::string>& argumentos,
                                  const std::string& directorio, std::chrono::milliseconds paciencia) {
   // The first instance may still be starting: it holds the lock before it

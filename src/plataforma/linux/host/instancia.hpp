@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/puente.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma::linux_host {
@@ -35,9 +36,9 @@ struct Instancia {
 
 void instancia_soltar(Instancia& instancia);
 
-// The line a later start sends, and its reading (bounded, strict).
-std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio);
-[[nodiscard]] Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(
-    const std::string& linea);
+// The line a later start sends, and its reading (strict; the caller bounds
+// the line's size).
+using puente::instancia_leer_mensaje;
+using puente::instancia_mensaje;
 
 }  // namespace lumo::plataforma::linux_host

@@ -24,6 +24,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/host.hpp"
+#include "plataforma/puente_mensajes.hpp"
 #include "plataforma/rutas.hpp"
 #include "plataforma/windows/host/com.hpp"
 #include "plataforma/windows/host/entorno.hpp"
@@ -69,7 +70,7 @@ struct Ventana {
   bool enfocada = false;
 };
 
-class HostWin final : public Host, public Aplicacion {
+class HostWin final : public Host, public Aplicacion, private puente::PaginaHost {
  public:
   HostWin(ConfiguracionHost config, std::vector<std::string> argumentos, Instancia instancia, RutaEntorno ruta)
       : config_(std::move(config)), argumentos_(std::move(argumentos)), instancia_(std::move(instancia)),
@@ -803,74 +804,25 @@ class HostWin final : public Host, public Aplicacion {
     crudo = nullptr;
     if (FAILED(a->lpVtbl->TryGetWebMessageAsString(a, &crudo)) || !crudo) return S_OK;  // not a string
     const std::string texto = tomar_texto(crudo);
-    proteger([&] { mensaje(etiqueta, texto); });
+    proteger([&] { puente::atender_mensaje(*this, *this, config_.al_invocar, etiqueta, texto); });
     return S_OK;
   }
 
-  void mensaje(const std::string& etiqueta, const std::string& crudo) {
-    Ventana* v = buscar(etiqueta);
-    if (!v) return;
-    Json m = mensaje_analizar(crudo);
-    if (!m.is_object() || !m.contains("tipo") || !m["tipo"].is_string()) return;
-    const std::string tipo = m["tipo"].get<std::string>();
-    auto texto = [&](const char* clave) -> std::string {
-      return m.contains(clave) && m[clave].is_string() ? m[clave].get<std::string>() : std::string();
-    };
-    if (tipo == "invocar") {
-      invocar(etiqueta, m);
-    } else if (tipo == "emitir") {
-      const std::string destino = texto("ventana"), evento = texto("evento");
-      if (evento.empty()) return;
-      const Json payload = m.contains("payload") ? m["payload"] : Json(nullptr);
-      if (destino.empty())
-        emitir_todas(evento, payload);
-      else
-        emitir(destino, evento, payload);
-    } else if (tipo == "ventana") {
-      accion_ventana(etiqueta, texto("accion"));
-    } else if (tipo == "abrir") {
-      auto r = abrir_destino(texto("destino"), false);
-      if (m.contains("id") && m["id"].is_number())
-        publicar(*v, mensaje_respuesta(m["id"], r.has_value(), r ? Json(nullptr) : Json(r.error())));
-      else if (!r)
-        aviso(r.error());
-    } else if (tipo == "salir") {
-      terminar(0);
-    } else if (tipo == "reiniciar") {
-      reiniciar_ = true;
-      terminar(0);
-    }
+  // ---- the page's messages (puente::PaginaHost) ----
+  void responder(const std::string& etiqueta, const Json& id, bool ok, const Json& valor) override {
+    if (auto* v = buscar(etiqueta)) publicar(*v, mensaje_respuesta(id, ok, valor));
   }
 
-  void invocar(const std::string& etiqueta, const Json& m) {
-    if (!m.contains("id") || !m["id"].is_number()) return;
-    const Json id = m["id"];
-    auto responder = [this, etiqueta, id](Resultado<Json> r) {
-      const std::string msg = r ? mensaje_respuesta(id, true, *r) : mensaje_respuesta(id, false, Json(r.error()));
-      en_hilo_principal([this, etiqueta, msg] {
-        if (auto* v = buscar(etiqueta)) publicar(*v, msg);
-      });
-    };
-    const std::string comando = m.contains("comando") && m["comando"].is_string() ? m["comando"].get<std::string>() : "";
-    Json args = m.contains("args") ? m["args"] : Json::object();
-    if (args.is_null()) args = Json::object();
-    if (!args.is_object()) {
-      responder(fallo("Los argumentos del comando " + comando + " tienen que ser un objeto."));
-      return;
-    }
-    Peticion p{etiqueta, comando, std::move(args), responder};
-    bool atendido = false;
-    if (config_.al_invocar) {
-      bool sano = proteger([&] { atendido = config_.al_invocar(*this, std::move(p)); });
-      if (!sano) {
-        responder(fallo("El comando " + comando + " falló de forma inesperada."));
-        return;
-      }
-    }
-    if (!atendido) responder(fallo("command " + comando + " not found"));
+  Resultado<void> abrir_de_pagina(const std::string& destino) override { return abrir_destino(destino, false); }
+
+  void avisar_fallo(const std::string& texto) override { aviso(texto); }
+
+  void terminar_de_pagina(bool reiniciar) override {
+    if (reiniciar) reiniciar_ = true;
+    terminar(0);
   }
 
-  void accion_ventana(const std::string& etiqueta, const std::string& accion) {
+  void accion_ventana(const std::string& etiqueta, const std::string& accion) override {
     Ventana* v = buscar(etiqueta);
     if (!v) return;
     if (accion == "minimizar") {

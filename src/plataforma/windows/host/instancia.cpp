@@ -95,23 +95,9 @@ void instancia_soltar(Instancia& instancia) {
   }
 }
 
-std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio) {
-  Json j = {{"argumentos", argumentos}, {"directorio", directorio}};
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(const std::string& linea) {
   if (linea.size() > TOPE_MENSAJE) return fallo("Mensaje de instancia inválido.");
-  Json j = Json::parse(linea, nullptr, false);
-  if (!j.is_object() || !j.contains("argumentos") || !j["argumentos"].is_array() || !j.contains("directorio") ||
-      !j["directorio"].is_string())
-    return fallo("Mensaje de instancia inválido.");
-  std::vector<std::string> args;
-  for (const auto& a : j["argumentos"]) {
-    if (!a.is_string()) return fallo("Mensaje de instancia inválido.");
-    args.push_back(a.get<std::string>());
-  }
-  return std::pair{std::move(args), j["directorio"].get<std::string>()};
+  return puente::instancia_leer_mensaje(linea);
 }
 
 Resultado<void> instancia_avisar(const Instancia& instancia, const std::vector<std::string>& argumentos,

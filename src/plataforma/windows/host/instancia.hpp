@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/puente.hpp"
 #include "plataforma/resultado.hpp"
 
 namespace lumo::plataforma::windows_host {
@@ -33,7 +34,7 @@ struct Instancia {
 void instancia_soltar(Instancia& instancia);
 
 // The line a later start sends, and its reading (bounded, strict).
-std::string instancia_mensaje(const std::vector<std::string>& argumentos, const std::string& directorio);
+using puente::instancia_mensaje;
 [[nodiscard]] Resultado<std::pair<std::vector<std::string>, std::string>> instancia_leer_mensaje(
     const std::string& linea);
 
