@@ -46,8 +46,11 @@ Resultado<Json> fps_guardar_imagen(plataforma::Host& app, std::string ruta, std:
   auto elegida = app.elegir_archivo_guardar(nombre, "png");
   if (!elegida) return fallo(elegida.error());
   if (!*elegida) return Json(nullptr);  // cancelled
-  std::string destino = **elegida;
-  if (!plataforma::ascii_minusculas(destino).ends_with(".png")) destino += ".png";
+  // Exactly the file the dialog returned, whose overwrite the user
+  // confirmed there: the dialog adds the extension itself, so another name
+  // is refused rather than completed into a file nobody confirmed.
+  const std::string& destino = **elegida;
+  if (!es_png(destino)) return fallo("La imagen tiene que ser .png");
   if (auto w = plataforma::escribir_atomico(plataforma::texto_a_ruta(destino), *bytes); !w)
     return fallo("No se pudo guardar la imagen: " + w.error());
   return Json(destino);

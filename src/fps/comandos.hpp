@@ -23,7 +23,9 @@ inline constexpr std::size_t FPS_IMAGEN_BASE64_MAXIMA = (FPS_IMAGEN_MAXIMA + 2) 
 [[nodiscard]] Resultado<void> fps_borrar(std::string id);
 // Writes the page's PNG (Base64) to a file the user chose in the save dialog
 // that this command opens (`ruta` only suggests its name); nothing is
-// written when the user cancels. Answers the path written, or null.
+// written when the user cancels, and nothing but the path the dialog
+// returned is ever written (one that is not a .png is refused). Answers the
+// path written, or null.
 [[nodiscard]] Resultado<Json> fps_guardar_imagen(plataforma::Host& app, std::string ruta, std::string png);
 
 }  // namespace lumo

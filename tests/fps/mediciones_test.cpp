@@ -191,6 +191,33 @@ TEST_F(Mediciones, GuardarImagenEscribeSoloDondeElDialogoDijo) {
   EXPECT_FALSE(std::filesystem::exists(elegida));
 }
 
+TEST_F(Mediciones, GuardarImagenEscribeLaRutaDevueltaTalCual) {
+  // The dialog gives the final name; what it returns is what is written,
+  // and a name that is not a .png is refused, not completed into another
+  // file (whose replacement the user never confirmed).
+  HostConDialogo host;
+  const auto sin_extension = carpeta / "captura";
+  const auto completada = carpeta / "captura.png";
+  escribir(completada, "ya estaba");
+  host.elegida = plataforma::ruta_a_texto(sin_extension);
+  auto r = fps_guardar_imagen(host, "captura.png", "iVBORw0KGgo=");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "La imagen tiene que ser .png");
+  EXPECT_FALSE(std::filesystem::exists(sin_extension));
+  EXPECT_EQ(leer(completada), "ya estaba");
+  EXPECT_EQ(host.pedidos, (std::vector<std::string>{"captura.png png"}));
+
+  // Upper case is a .png all the same, written under that very name.
+  // (Another name: Windows' file names ignore letter case.)
+  const auto mayusculas = carpeta / "OTRA CAPTURA.PNG";
+  host.elegida = plataforma::ruta_a_texto(mayusculas);
+  r = fps_guardar_imagen(host, "captura.png", "iVBORw0KGgo=");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, Json(plataforma::ruta_a_texto(mayusculas)));
+  EXPECT_EQ(leer(mayusculas), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(leer(completada), "ya estaba");
+}
+
 TEST_F(Mediciones, GuardarImagenRechazaAntesDePreguntar) {
   HostConDialogo host;
   host.elegida = plataforma::ruta_a_texto(carpeta / "a.png");
