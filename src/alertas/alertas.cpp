@@ -114,9 +114,13 @@ void alertas_configurar(bool activo) {
   guardar_sin_cerrojo(e, lectura);
 }
 
-void alertas_avisar(plataforma::Host& app, const std::string& clave, const std::string& titulo,
-                    const std::string& texto) {
+Resultado<void> alertas_avisar(plataforma::Host& app, const std::string& clave, const std::string& titulo,
+                               const std::string& texto) {
+  if (clave.size() > ALERTA_CLAVE_MAXIMA) return fallo("La clave del aviso es demasiado larga.");
+  if (titulo.size() > ALERTA_TITULO_MAXIMO) return fallo("El título del aviso es demasiado largo.");
+  if (texto.size() > ALERTA_TEXTO_MAXIMO) return fallo("El texto del aviso es demasiado largo.");
   alertas_notificar(app, clave, titulo, texto);
+  return {};
 }
 
 bool Enfriamiento::pasar(std::string_view clave, Instante ahora) {

@@ -44,7 +44,13 @@ bool alertas_activo();
 // The commands.
 JsonOrdenado alertas_estado();
 void alertas_configurar(bool activo);
-void alertas_avisar(plataforma::Host& app, const std::string& clave, const std::string& titulo, const std::string& texto);
+// The interface's reminders: an oversized key, title or body (over the
+// limits below, in bytes) is refused before anything is shown or recorded.
+inline constexpr std::size_t ALERTA_CLAVE_MAXIMA = 4096;  // "revision-" + several problem ids
+inline constexpr std::size_t ALERTA_TITULO_MAXIMO = 1024;
+inline constexpr std::size_t ALERTA_TEXTO_MAXIMO = 16384;  // several problem titles joined
+[[nodiscard]] Resultado<void> alertas_avisar(plataforma::Host& app, const std::string& clave,
+                                             const std::string& titulo, const std::string& texto);
 
 // Shows a notice unless the alerts are off or the same key was shown less
 // than 1800 whole seconds ago; a notice shown is recorded. Any thread.

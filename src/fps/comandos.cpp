@@ -8,6 +8,11 @@
 #include "plataforma/texto.hpp"
 
 namespace lumo {
+namespace {
+
+bool es_png(const std::string& ruta) { return plataforma::ascii_minusculas(ruta).ends_with(".png"); }
+
+}  // namespace
 
 Json fps_mediciones() {
   std::lock_guard l(fps_mediciones_cerrojo());
@@ -17,6 +22,7 @@ Json fps_mediciones() {
 }
 
 Resultado<void> fps_borrar(std::string id) {
+  if (id.size() > FPS_ID_MAXIMO) return fallo("El identificador de la medición es demasiado largo.");
   std::lock_guard l(fps_mediciones_cerrojo());
   auto lista = fps_mediciones_cargar();
   const auto antes = lista.size();
@@ -28,7 +34,9 @@ Resultado<void> fps_borrar(std::string id) {
 }
 
 Resultado<Json> fps_guardar_imagen(plataforma::Host& app, std::string ruta, std::string png) {
-  if (!plataforma::ascii_minusculas(ruta).ends_with(".png")) return fallo("La imagen tiene que ser .png");
+  if (plataforma::utf16_largo(ruta) > plataforma::RUTA_MAXIMA) return fallo("La ruta de la imagen es demasiado larga.");
+  if (png.size() > FPS_IMAGEN_BASE64_MAXIMA) return fallo("La imagen es demasiado grande para guardarla.");
+  if (!es_png(ruta)) return fallo("La imagen tiene que ser .png");
   auto bytes = plataforma::base64_leer(png);
   if (!bytes) return fallo(bytes.error());
   // The path comes from the save dialog, never from the page: a page could
@@ -38,8 +46,11 @@ Resultado<Json> fps_guardar_imagen(plataforma::Host& app, std::string ruta, std:
   auto elegida = app.elegir_archivo_guardar(nombre, "png");
   if (!elegida) return fallo(elegida.error());
   if (!*elegida) return Json(nullptr);  // cancelled
-  std::string destino = **elegida;
-  if (!plataforma::ascii_minusculas(destino).ends_with(".png")) destino += ".png";
+  // Exactly the file the dialog returned, whose overwrite the user
+  // confirmed there: the dialog adds the extension itself, so another name
+  // is refused rather than completed into a file nobody confirmed.
+  const std::string& destino = **elegida;
+  if (!es_png(destino)) return fallo("La imagen tiene que ser .png");
   if (auto w = plataforma::escribir_atomico(plataforma::texto_a_ruta(destino), *bytes); !w)
     return fallo("No se pudo guardar la imagen: " + w.error());
   return Json(destino);

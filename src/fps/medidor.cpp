@@ -369,6 +369,13 @@ void fps_medidor_hilo(TrabajoMedidor trabajo) {
 
 Resultado<void> fps_iniciar(plataforma::Host& app, std::string juego, std::string proceso, std::string exe,
                             std::string etapa, std::uint32_t segundos) {
+  // Oversized texts are refused before anything else: the name travels in
+  // every event and is stored with the measurement.
+  if (juego.size() > FPS_JUEGO_MAXIMO) return fallo("El nombre del juego es demasiado largo.");
+  if (plataforma::utf16_largo(proceso) > plataforma::NOMBRE_ARCHIVO_MAXIMO)
+    return fallo("El nombre del proceso del juego es demasiado largo.");
+  if (plataforma::utf16_largo(exe) > plataforma::RUTA_MAXIMA)
+    return fallo("La ruta del ejecutable del juego es demasiado larga.");
   auto& v = fps_vecinos();
   if (!v.es_admin()) return fallo("Para medir FPS la app tiene que estar abierta como administrador.");
   if (proceso.empty() || proceso.find_first_of("\"/\\") != std::string::npos) return fallo("Juego inválido.");

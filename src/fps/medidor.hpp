@@ -102,8 +102,13 @@ Resultado<Medicion> fps_medicion_armar(const LecturaMedidor& lectura, const Cier
 std::uint32_t fps_hz_de(const Json& pantallas);
 std::uint32_t fps_hz_pantalla();
 
+// The longest game name a measurement takes, in bytes: far beyond any real
+// title, small enough for the events and the store.
+inline constexpr std::size_t FPS_JUEGO_MAXIMO = 1024;
+
 // The commands. fps_iniciar answers once PresentMon runs and the meter
-// thread has started.
+// thread has started; a game name over FPS_JUEGO_MAXIMO, a process name
+// over 260 UTF-16 units or an executable path over 32767 is refused first.
 [[nodiscard]] Resultado<void> fps_iniciar(plataforma::Host& app, std::string juego, std::string proceso,
                                           std::string exe, std::string etapa, std::uint32_t segundos);
 Json fps_detener();

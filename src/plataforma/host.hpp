@@ -101,7 +101,10 @@ class Host {
 
   // The save dialog over the main window, suggesting `nombre` and filtering
   // by `extension` ("png"): the path the user chose, or nothing when they
-  // cancelled. A host without one fails with a Spanish text.
+  // cancelled. The path is final: a typed name without the extension gets
+  // it inside the dialog, and the user confirmed replacing that very file
+  // when it exists; the caller writes the path as it is. A host without one
+  // fails with a Spanish text.
   virtual Resultado<std::optional<std::string>> elegir_archivo_guardar(const std::string& nombre,
                                                                       const std::string& extension) {
     (void)nombre, (void)extension;

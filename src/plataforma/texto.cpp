@@ -99,6 +99,15 @@ std::size_t utf8_largo(std::string_view texto) {
   return n;
 }
 
+std::size_t utf16_largo(std::string_view texto) {
+  std::size_t n = 0;
+  for (unsigned char c : texto) {
+    if ((c & 0xC0) == 0x80) continue;
+    n += c >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
 std::size_t utf8_bytes_de(std::string_view texto, std::size_t n) {
   std::size_t vistos = 0;
   for (std::size_t i = 0; i < texto.size(); ++i) {

@@ -16,6 +16,13 @@ bool utf8_valido(std::string_view texto);
 std::string utf8_reparar(std::string_view texto);
 // Number of Unicode scalar values of well-formed UTF-8.
 std::size_t utf8_largo(std::string_view texto);
+// Number of UTF-16 code units of well-formed UTF-8 (what Windows counts in
+// its path and name limits): a scalar beyond U+FFFF takes two.
+std::size_t utf16_largo(std::string_view texto);
+// Windows' limits in UTF-16 units: the longest path it accepts (with the
+// long-path prefix) and the classic MAX_PATH, ample for one file name.
+inline constexpr std::size_t RUTA_MAXIMA = 32767;
+inline constexpr std::size_t NOMBRE_ARCHIVO_MAXIMO = 260;
 // Byte length of the first `n` scalar values (the whole text when shorter).
 std::size_t utf8_bytes_de(std::string_view texto, std::size_t n);
 

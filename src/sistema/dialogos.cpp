@@ -49,9 +49,12 @@ Resultado<Json> archivo_elegir_guardar(plataforma::Host& app, std::string nombre
   auto elegida = app.elegir_archivo_guardar(nombre, extension);
   if (!elegida) return fallo(elegida.error());
   if (!*elegida) return Json(nullptr);
-  std::string destino = **elegida;
-  if (!termina_en(destino, extension)) destino += "." + extension;
-  return Json(destino);
+  // The dialog gives the final name (it adds the extension and asks before
+  // replacing that file); a name of another kind is refused, never
+  // completed into a file whose replacement nobody confirmed.
+  if (!termina_en(**elegida, extension))
+    return fallo("El archivo tiene que terminar en ." + plataforma::ascii_minusculas(extension) + ".");
+  return Json(**elegida);
 }
 
 }  // namespace lumo

@@ -15,7 +15,8 @@ namespace lumo {
 [[nodiscard]] Resultado<Json> archivo_elegir_abrir(plataforma::Host& app, std::string filtro, std::string extension);
 
 // Where to save a file of the kind `extension`, suggesting `nombre` (a bare
-// file name): the path, ending in "." + extension, or null when cancelled.
+// file name): the path exactly as the dialog returned it, or null when
+// cancelled. A returned path of another kind is a failure.
 [[nodiscard]] Resultado<Json> archivo_elegir_guardar(plataforma::Host& app, std::string nombre, std::string filtro,
                                                      std::string extension);
 

@@ -4,6 +4,7 @@
 
 #include "config/estado.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo {
 namespace {
@@ -44,6 +45,35 @@ bool archivo_legible() {
   if (!texto) return true;  // unreadable: the write will say why
   auto j = json_analizar(*texto);
   return j && config_de_json(*j).has_value();
+}
+
+// Whether every text of the value (strings and member names, at any depth)
+// is within SUPERPOSICION_DATO_MAXIMO bytes.
+bool textos_razonables(const Json& v) {
+  if (v.is_string()) return v.get_ref<const std::string&>().size() <= SUPERPOSICION_DATO_MAXIMO;
+  if (v.is_object()) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (it.key().size() > SUPERPOSICION_DATO_MAXIMO || !textos_razonables(*it)) return false;
+  } else if (v.is_array()) {
+    for (const auto& x : v)
+      if (!textos_razonables(x)) return false;
+  }
+  return true;
+}
+
+Resultado<void> config_razonable(const ConfigSuperposicion& c, const std::string& texto) {
+  if (texto.size() > SUPERPOSICION_TEXTO_MAXIMO)
+    return fallo("La configuración de la superposición es demasiado grande.");
+  if (c.tecla.size() > SUPERPOSICION_TECLA_MAXIMA)
+    return fallo("El nombre de la tecla de la superposición es demasiado largo.");
+  for (const auto& j : c.juegos) {
+    if (plataforma::utf16_largo(j.proceso) > plataforma::NOMBRE_ARCHIVO_MAXIMO)
+      return fallo("El proceso de un juego de la superposición es demasiado largo.");
+    for (const auto& [k, v] : j.otros)
+      if (k.size() > SUPERPOSICION_DATO_MAXIMO || !textos_razonables(v))
+        return fallo("Un dato de un juego de la superposición es demasiado largo.");
+  }
+  return {};
 }
 
 }  // namespace
@@ -122,6 +152,7 @@ Resultado<void> superposicion_guardar(const Json& config) {
   auto c = config_de_json(config);
   if (!c) return fallo("La configuración de la superposición no es válida: revisá que cada juego tenga su proceso.");
   const std::string texto = config_texto(*c);
+  if (auto r = config_razonable(*c, texto); !r) return r;
   auto ruta = superposicion_ruta();
   if (!ruta) return fallo(ruta.error());
   if (!archivo_legible()) {

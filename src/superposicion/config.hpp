@@ -50,9 +50,18 @@ ConfigSuperposicion superposicion_config();
 // The command: the record as JSON.
 JsonOrdenado superposicion_leer();
 
+// What the command takes: the saved text (the page's layout of a few hundred
+// games fits many times over), the key name (the longest key name is a
+// dozen letters), each process name (a file name: 260 UTF-16 units) and
+// every other text of a game entry, at any depth, member names included.
+inline constexpr std::size_t SUPERPOSICION_TEXTO_MAXIMO = 2u << 20;
+inline constexpr std::size_t SUPERPOSICION_TECLA_MAXIMA = 64;
+inline constexpr std::size_t SUPERPOSICION_DATO_MAXIMO = 4096;
+
 // The command: writes the whole record and then replaces the cache; the
 // previous settings stay in force when the write fails. A file there that
-// the overlay could not read is moved aside first, never overwritten.
+// the overlay could not read is moved aside first, never overwritten. A
+// record over the limits above is refused with nothing written or cached.
 [[nodiscard]] Resultado<void> superposicion_guardar(const Json& config);
 
 // Tests: empties the cache, as before start-up.

@@ -77,9 +77,9 @@ TEST_F(Alertas, AnUnreadableFileIsMovedAsideNotOverwritten) {
 }
 
 TEST_F(Alertas, OneNoticePerKeyWithinTheCooldown) {
-  alertas_avisar(host, clave("revision-1"), "Revisión", "Hay algo para mirar.");
-  alertas_avisar(host, clave("revision-1"), "Revisión", "Otra vez.");
-  alertas_avisar(host, clave("revision-2"), "Revisión 2", "Otra cosa.");
+  ASSERT_TRUE(alertas_avisar(host, clave("revision-1"), "Revisión", "Hay algo para mirar."));
+  ASSERT_TRUE(alertas_avisar(host, clave("revision-1"), "Revisión", "Otra vez."));
+  ASSERT_TRUE(alertas_avisar(host, clave("revision-2"), "Revisión 2", "Otra cosa."));
   EXPECT_EQ(notificaciones(), 2);
   const auto e = alertas_cargar();
   ASSERT_EQ(e.recientes.size(), 2u);
@@ -87,6 +87,37 @@ TEST_F(Alertas, OneNoticePerKeyWithinTheCooldown) {
   EXPECT_EQ(e.recientes[1].texto, "Hay algo para mirar.");
   EXPECT_GT(e.recientes[0].fecha, 1'700'000'000'000ULL);
   EXPECT_EQ(host.llamadas().front(), "notificar Revisión | Hay algo para mirar.");
+}
+
+TEST_F(Alertas, OversizedReminderIsRefusedAndChangesNothing) {
+  const std::string previo = R"({"activo": true, "recientes": [{"fecha": 5, "titulo": "t", "texto": "x"}]})";
+  escribir(archivo(), previo);
+  struct Caso {
+    const char* que;
+    std::string clave, titulo, texto;
+    const char* error;
+  };
+  const std::string k = clave("revision-larga");
+  const Caso casos[] = {
+      {"clave", k + std::string(ALERTA_CLAVE_MAXIMA, 'k'), "t", "x", "La clave del aviso es demasiado larga."},
+      {"título", k, std::string(ALERTA_TITULO_MAXIMO + 1, 't'), "x", "El título del aviso es demasiado largo."},
+      {"texto", k, "t", std::string(ALERTA_TEXTO_MAXIMO + 1, 'x'), "El texto del aviso es demasiado largo."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = alertas_avisar(host, c.clave, c.titulo, c.texto);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(notificaciones(), 0) << "no notice sent";
+    EXPECT_EQ(leer(archivo()), previo) << "the state file untouched";
+  }
+  // Nothing went into the cooldown table either: the key goes out at once,
+  // and texts at the limits are still taken.
+  ASSERT_TRUE(alertas_avisar(host, k, std::string(ALERTA_TITULO_MAXIMO, 't'), std::string(ALERTA_TEXTO_MAXIMO, 'x')));
+  EXPECT_EQ(notificaciones(), 1);
+  const auto e = alertas_cargar();
+  ASSERT_EQ(e.recientes.size(), 2u);
+  EXPECT_EQ(e.recientes[0].texto.size(), ALERTA_TEXTO_MAXIMO);
 }
 
 TEST_F(Alertas, ParallelCallersWithOneKeyGiveOneNotice) {

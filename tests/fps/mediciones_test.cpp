@@ -6,6 +6,7 @@
 #include "comun/host_grabador.hpp"
 #include "fps/comandos.hpp"
 #include "fps/mediciones.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo {
 namespace {
@@ -128,6 +129,21 @@ TEST_F(Mediciones, BorrarQuitaSoloEseId) {
   EXPECT_EQ(fps_mediciones()[1]["id"], "3");
 }
 
+TEST_F(Mediciones, BorrarRechazaUnIdDemasiadoLargo) {
+  // Written compact, so that any rewrite would show.
+  const std::string compacto = Json::parse(mediciones_texto({medicion("1")})).dump();
+  escribir(archivo(), compacto);
+  for (const std::string& id : {std::string(FPS_ID_MAXIMO + 1, '1'), std::string(1 << 20, 'x')}) {
+    auto r = fps_borrar(id);
+    ASSERT_FALSE(r) << id.size();
+    EXPECT_EQ(r.error(), "El identificador de la medición es demasiado largo.");
+    EXPECT_EQ(leer(archivo()), compacto);
+  }
+  // One at the limit is an ordinary id (that no measurement has here).
+  ASSERT_TRUE(fps_borrar(std::string(FPS_ID_MAXIMO, '1')));
+  EXPECT_EQ(leer(archivo()), compacto);
+}
+
 TEST_F(Mediciones, BorrarQueNoQuitaNadaNoEscribe) {
   // A file we cannot read must not become an empty list because of a delete.
   escribir(archivo(), "no es json");
@@ -175,6 +191,33 @@ TEST_F(Mediciones, GuardarImagenEscribeSoloDondeElDialogoDijo) {
   EXPECT_FALSE(std::filesystem::exists(elegida));
 }
 
+TEST_F(Mediciones, GuardarImagenEscribeLaRutaDevueltaTalCual) {
+  // The dialog gives the final name; what it returns is what is written,
+  // and a name that is not a .png is refused, not completed into another
+  // file (whose replacement the user never confirmed).
+  HostConDialogo host;
+  const auto sin_extension = carpeta / "captura";
+  const auto completada = carpeta / "captura.png";
+  escribir(completada, "ya estaba");
+  host.elegida = plataforma::ruta_a_texto(sin_extension);
+  auto r = fps_guardar_imagen(host, "captura.png", "iVBORw0KGgo=");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "La imagen tiene que ser .png");
+  EXPECT_FALSE(std::filesystem::exists(sin_extension));
+  EXPECT_EQ(leer(completada), "ya estaba");
+  EXPECT_EQ(host.pedidos, (std::vector<std::string>{"captura.png png"}));
+
+  // Upper case is a .png all the same, written under that very name.
+  // (Another name: Windows' file names ignore letter case.)
+  const auto mayusculas = carpeta / "OTRA CAPTURA.PNG";
+  host.elegida = plataforma::ruta_a_texto(mayusculas);
+  r = fps_guardar_imagen(host, "captura.png", "iVBORw0KGgo=");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, Json(plataforma::ruta_a_texto(mayusculas)));
+  EXPECT_EQ(leer(mayusculas), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(leer(completada), "ya estaba");
+}
+
 TEST_F(Mediciones, GuardarImagenRechazaAntesDePreguntar) {
   HostConDialogo host;
   host.elegida = plataforma::ruta_a_texto(carpeta / "a.png");
@@ -182,10 +225,19 @@ TEST_F(Mediciones, GuardarImagenRechazaAntesDePreguntar) {
     const char* nombre;
     std::string ruta, png, error;
   };
+  // 16384 emoji are 32768 UTF-16 units: one over the longest Windows path.
+  std::string ruta_larga;
+  for (int i = 0; i < 16384; ++i) ruta_larga += "😀";
+  ruta_larga += ".png";
+  std::string png_grande(FPS_IMAGEN_BASE64_MAXIMA + 4, 'A');
   const Caso casos[] = {
       {"jpg", "foto.jpg", "iVBORw0KGgo=", "La imagen tiene que ser .png"},
       {"data URL", "a.png", "data:image/png;base64,iVBORw0KGgo=", "El texto no es Base64."},
       {"sin relleno", "a.png", "iVBORw0KGgo", "El texto no es Base64."},
+      {"ruta larguísima", std::string(plataforma::RUTA_MAXIMA, 'r') + ".png", "iVBORw0KGgo=",
+       "La ruta de la imagen es demasiado larga."},
+      {"ruta larga en UTF-16", ruta_larga, "iVBORw0KGgo=", "La ruta de la imagen es demasiado larga."},
+      {"imagen enorme", "a.png", png_grande, "La imagen es demasiado grande para guardarla."},
   };
   for (const auto& c : casos) {
     auto r = fps_guardar_imagen(host, c.ruta, c.png);
@@ -194,6 +246,10 @@ TEST_F(Mediciones, GuardarImagenRechazaAntesDePreguntar) {
   }
   EXPECT_TRUE(host.pedidos.empty());
   EXPECT_FALSE(std::filesystem::exists(carpeta / "a.png"));
+  // An image right at the limit is saved.
+  auto r = fps_guardar_imagen(host, "a.png", std::string(FPS_IMAGEN_BASE64_MAXIMA, 'A'));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(std::filesystem::file_size(carpeta / "a.png"), FPS_IMAGEN_BASE64_MAXIMA / 4 * 3);
 }
 
 TEST_F(Mediciones, SinDialogoNoSeEscribeNada) {

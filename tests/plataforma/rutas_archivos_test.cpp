@@ -218,6 +218,9 @@ TEST(Texto, Utf8) {
     EXPECT_EQ(plataforma::utf8_reparar(c.texto), c.reparado);
   }
   EXPECT_EQ(plataforma::utf8_largo("añ⏎😀"), 4u);
+  // Windows counts UTF-16 units: the emoji beyond U+FFFF is two of them.
+  EXPECT_EQ(plataforma::utf16_largo("añ⏎😀"), 5u);
+  EXPECT_EQ(plataforma::utf16_largo(""), 0u);
   EXPECT_EQ(plataforma::utf8_bytes_de("añ⏎😀", 3), 1u + 2u + 3u);
   EXPECT_EQ(plataforma::utf8_bytes_de("ab", 5), 2u);
 }

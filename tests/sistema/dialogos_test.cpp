@@ -41,8 +41,16 @@ TEST(Dialogos, GuardarUnArchivo) {
     Resultado<Json> esperado;
   };
   const Caso casos[] = {
+      // The dialog's answer is final: the path comes back exactly as it
+      // returned it, and one of another kind is refused, never completed
+      // into a name whose replacement the user did not confirm.
       {"con su extensión", std::optional<std::string>("/home/ana/Plan.pow"), Json("/home/ana/Plan.pow")},
-      {"sin extensión: se agrega", std::optional<std::string>("/home/ana/Plan"), Json("/home/ana/Plan.pow")},
+      {"extensión en mayúsculas", std::optional<std::string>("C:\\Users\\ana\\PLAN.POW"),
+       Json("C:\\Users\\ana\\PLAN.POW")},
+      {"sin extensión", std::optional<std::string>("/home/ana/Plan"),
+       Resultado<Json>(fallo("El archivo tiene que terminar en .pow."))},
+      {"de otro tipo", std::optional<std::string>("/home/ana/Plan.pow.txt"),
+       Resultado<Json>(fallo("El archivo tiene que terminar en .pow."))},
       {"cancelado", std::optional<std::string>(), Json(nullptr)},
       {"el host no puede", Respuesta(fallo("sin cuadro")), Resultado<Json>(fallo("sin cuadro"))},
   };

@@ -125,6 +125,57 @@ TEST_F(Config, ABadArgumentChangesNothing) {
   EXPECT_EQ(leido()["tecla"], "End");
 }
 
+TEST_F(Config, OversizedSettingsAreRefusedAndChangeNothing) {
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}, {"juegos", {{{"proceso", "cs2"}, {"x", 0.5}}}}}));
+  const std::string antes = leer(archivo());
+  const Json previo = leido();
+  auto juego = [](Json miembros) {
+    Json j = {{"proceso", "valorant"}};
+    j.update(miembros);
+    return Json{{"juegos", {j}}};
+  };
+  // Many games, each within every limit, together over the size of the file.
+  Json muchos = Json::array();
+  const std::string relleno(SUPERPOSICION_DATO_MAXIMO, 'r');
+  for (std::size_t i = 0; i * SUPERPOSICION_DATO_MAXIMO <= SUPERPOSICION_TEXTO_MAXIMO; ++i)
+    muchos.push_back({{"proceso", "juego" + std::to_string(i)}, {"nombre", relleno}});
+  // 131 emoji are 262 UTF-16 units: over a file name, though 524 bytes.
+  std::string emoji;
+  for (int i = 0; i < 131; ++i) emoji += "😀";
+  struct Caso {
+    const char* que;
+    Json config;
+    std::string error;
+  };
+  const std::string dato_largo = "Un dato de un juego de la superposición es demasiado largo.";
+  const std::string proceso_largo = "El proceso de un juego de la superposición es demasiado largo.";
+  const Caso casos[] = {
+      {"todo el texto", Json{{"juegos", muchos}}, "La configuración de la superposición es demasiado grande."},
+      {"tecla", Json{{"tecla", std::string(SUPERPOSICION_TECLA_MAXIMA + 1, 'F')}},
+       "El nombre de la tecla de la superposición es demasiado largo."},
+      {"proceso", juego({{"proceso", std::string(261, 'p')}}), proceso_largo},
+      {"proceso en UTF-16", juego({{"proceso", emoji}}), proceso_largo},
+      {"texto de un miembro", juego({{"nombre", relleno + "r"}}), dato_largo},
+      {"nombre de un miembro", juego({{relleno + "r", 1}}), dato_largo},
+      {"texto anidado", juego({{"widgets", {"fps", {{"etiqueta", relleno + "r"}}}}}), dato_largo},
+      {"nombre anidado", juego({{"paneles", {{"a", {{relleno + "r", true}}}}}}), dato_largo},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    auto r = superposicion_guardar(c.config);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(leer(archivo()), antes) << "the file untouched";
+    EXPECT_EQ(leido(), previo) << "the settings in force untouched";
+  }
+  EXPECT_TRUE(con_prefijo(datos, "superposicion.json.danado-").empty());
+  // At the limits everything is taken.
+  const Json al_limite = juego({{"proceso", std::string(260, 'p')}, {"nombre", relleno}, {relleno, {relleno}}});
+  const std::string tecla(SUPERPOSICION_TECLA_MAXIMA, 'F');
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", tecla}, {"juegos", al_limite["juegos"]}}));
+  EXPECT_EQ(leido()["juegos"][0]["nombre"], relleno);
+}
+
 TEST_F(Config, AFailedWriteKeepsThePreviousSettings) {
   ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}}));
   std::filesystem::remove(archivo());

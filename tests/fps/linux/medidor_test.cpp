@@ -216,7 +216,13 @@ TEST_F(Medidor, ArgumentosMalosNoCambianNada) {
     std::string proceso, etapa;
     bool es_admin;
     const char* texto;
+    std::string juego = "Juego", exe = "";
   };
+  // 131 emoji: 262 UTF-16 units (over a file name) in 524 bytes; 16384 of
+  // them are 32768 units, one over the longest Windows path.
+  std::string emoji_131, emoji_16384;
+  for (int i = 0; i < 16384; ++i) (i < 131 ? emoji_131 : emoji_16384) += "😀";
+  emoji_16384 += emoji_131;
   const Caso casos[] = {
       {"no admin", "Juego", "antes", false, "Para medir FPS la app tiene que estar abierta como administrador."},
       {"vacío", "", "antes", true, "Juego inválido."},
@@ -224,11 +230,23 @@ TEST_F(Medidor, ArgumentosMalosNoCambianNada) {
       {"barra", "a/b", "antes", true, "Juego inválido."},
       {"barra invertida", "a\\b", "antes", true, "Juego inválido."},
       {"etapa", "Juego", "Antes", true, "Etapa inválida."},
+      {"etapa larguísima", "Juego", "antes" + std::string(1 << 20, 's'), true, "Etapa inválida."},
+      {"juego larguísimo", "Juego", "antes", true, "El nombre del juego es demasiado largo.",
+       std::string(FPS_JUEGO_MAXIMO + 1, 'j')},
+      {"proceso larguísimo", std::string(261, 'p'), "antes", true,
+       "El nombre del proceso del juego es demasiado largo."},
+      {"proceso largo en UTF-16", emoji_131, "antes", true, "El nombre del proceso del juego es demasiado largo."},
+      {"ejecutable larguísimo", "Juego", "antes", true, "La ruta del ejecutable del juego es demasiado larga.",
+       "Juego", "C:\\" + std::string(32767, 'e')},
+      {"ejecutable largo en UTF-16", "Juego", "antes", true, "La ruta del ejecutable del juego es demasiado larga.",
+       "Juego", emoji_16384},
+      {"largo aunque no sea admin", "Juego", "antes", false, "El nombre del juego es demasiado largo.",
+       std::string(FPS_JUEGO_MAXIMO + 1, 'j')},
   };
   partida(10);
   for (const auto& c : casos) {
     admin = c.es_admin;
-    auto r = fps_iniciar(host, "Juego", c.proceso, "", c.etapa, 10);
+    auto r = fps_iniciar(host, c.juego, c.proceso, c.exe, c.etapa, 10);
     ASSERT_FALSE(r) << c.nombre;
     EXPECT_EQ(r.error(), c.texto) << c.nombre;
   }
@@ -239,6 +257,7 @@ TEST_F(Medidor, ArgumentosMalosNoCambianNada) {
   EXPECT_EQ(r.error(), "Falta el medidor de FPS (PresentMon). Reinstalá la app.");
   EXPECT_TRUE(host.llamadas().empty()) << "no event";
   EXPECT_FALSE(std::filesystem::exists(sesiones)) << "no PresentMon started";
+  EXPECT_TRUE(fps_mediciones_cargar().empty()) << "nothing stored";
 }
 
 TEST_F(Medidor, AlSalirSeDetieneYSeTerminanAmbasSesiones) {

@@ -21,6 +21,7 @@
 #include <webkit2/webkit2.h>
 
 #include "plataforma/archivos.hpp"
+#include "plataforma/dialogo_guardar.hpp"
 #include "plataforma/hilos.hpp"
 #include "plataforma/host.hpp"
 #include "plataforma/linux/host/instancia.hpp"
@@ -43,6 +44,25 @@ std::string texto_error(GError* e) {
   std::string t = e && e->message ? e->message : "error desconocido";
   if (e) g_error_free(e);
   return t;
+}
+
+// The save dialog's question about a completed name that is already there,
+// worded like GTK's own: whether to replace `ruta`.
+bool confirmar_reemplazo(GtkWindow* padre, const std::string& ruta) {
+  gchar* base = g_path_get_basename(ruta.c_str());
+  gchar* carpeta = g_path_get_dirname(ruta.c_str());
+  const auto modal = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+  GtkWidget* m = gtk_message_dialog_new(padre, modal, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                        "Ya existe un archivo llamado «%s». ¿Querés reemplazarlo?", base);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(m),
+                                           "Está en «%s». Si lo reemplazás, se pierde lo que tiene.", carpeta);
+  gtk_dialog_add_buttons(GTK_DIALOG(m), "_Cancelar", GTK_RESPONSE_CANCEL, "_Reemplazar", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(m), GTK_RESPONSE_CANCEL);
+  const bool si = gtk_dialog_run(GTK_DIALOG(m)) == GTK_RESPONSE_ACCEPT;
+  gtk_widget_destroy(m);
+  g_free(base);
+  g_free(carpeta);
+  return si;
 }
 
 struct Ventana {
@@ -189,8 +209,8 @@ class HostGtk final : public Host, public Aplicacion, private puente::PaginaHost
 
   Resultado<void> abrir(const std::string& destino) override { return abrir_destino(destino, true); }
 
-  // Runs a file dialog (a nested loop on the main thread), then destroys it:
-  // the file the user accepted, or nothing when they cancelled.
+  // Runs the open dialog (a nested loop on the main thread), then destroys
+  // it: the file the user accepted, or nothing when they cancelled.
   static std::optional<std::string> elegir_y_cerrar(GtkWidget* dialogo) {
     std::optional<std::string> elegida;
     if (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
@@ -221,7 +241,27 @@ class HostGtk final : public Host, public Aplicacion, private puente::PaginaHost
         gtk_file_filter_add_pattern(filtro, patron.c_str());
         gtk_file_chooser_add_filter(elegir, filtro);
       }
-      return elegir_y_cerrar(dialogo);
+      // GTK asks before replacing the typed name but adds no extension; the
+      // extension is added here, and a completed name that exists is asked
+      // about too, so that the path returned is the one the user confirmed.
+      auto existe = [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS) != FALSE; };
+      auto confirmar = [dialogo](const std::string& p) { return confirmar_reemplazo(GTK_WINDOW(dialogo), p); };
+      std::optional<std::string> elegida;
+      while (gtk_dialog_run(GTK_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+        char* archivo = gtk_file_chooser_get_filename(elegir);
+        if (!archivo) break;
+        const std::string tomada = archivo;
+        g_free(archivo);
+        elegida = plataforma::guardar_nombre_final(tomada, extension, existe, confirmar);
+        if (elegida) break;
+        // Back to the dialog, with the completed name typed in: accepting it
+        // now goes through GTK's own replace prompt.
+        gchar* base = g_path_get_basename(plataforma::guardar_con_extension(tomada, extension).c_str());
+        gtk_file_chooser_set_current_name(elegir, base);
+        g_free(base);
+      }
+      gtk_widget_destroy(dialogo);
+      return elegida;
     });
   }
 
