@@ -1,6 +1,7 @@
 #include "fps/estadisticas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <cmath>
@@ -199,30 +200,136 @@ std::vector<float> fps_grafico(std::span<const double> t) {
   return cubos;
 }
 
-std::optional<Resumen> fps_resumen(std::span<const double> t) {
+namespace {
+
+// The walk of fps_resumen keeps, every BLOQUE frames, the running sum at the
+// block's end and the block's slowest frame; the graph and the stutters then
+// look only at the blocks they need instead of walking every frame again
+// (that second walk, one long chain of additions, cost more than the rest).
+constexpr std::size_t BLOQUE = 64;
+constexpr std::size_t CUBOS_GRAFICO = 300;
+
+// The graph bucket of a frame that began at elapsed time e: floor(e / s ×
+// 300) limited to 0..299, the same expression as fps_grafico.
+std::size_t cubo_grafico(double e, double s) {
+  const double pos = std::floor(e / s * static_cast<double>(CUBOS_GRAFICO));
+  if (!(pos > 0)) return 0;
+  return pos >= static_cast<double>(CUBOS_GRAFICO - 1) ? CUBOS_GRAFICO - 1 : static_cast<std::size_t>(pos);
+}
+
+// A bucket keeps the largest frame time as a 32-bit float; a NaN or a frame
+// not above the bucket's value leaves it as it was.
+void subir(float& cubo, double x) {
+  const float v = static_cast<float>(x);
+  if (v > cubo) cubo = v;
+}
+
+// The value of rank r (0-based, increasing) among keys that share their top
+// BITS bits: a second histogram over the next 11 bits finds the small group
+// that holds it, and only that group is ordered. The keys' order is kept,
+// any exact selection gives the same value.
+std::uint64_t rango_en_cubo(std::span<const std::uint64_t> c, std::size_t r) {
+  constexpr unsigned BITS2 = 11;
+  constexpr unsigned CORRIMIENTO = 64 - BITS - BITS2;
+  std::vector<std::uint32_t> h(std::size_t{1} << BITS2, 0);
+  for (std::uint64_t k : c) ++h[(k >> CORRIMIENTO) & (h.size() - 1)];
+  std::size_t antes = 0, sub = 0;
+  while (antes + h[sub] <= r) antes += h[sub++];
+  std::vector<std::uint64_t> g;
+  g.reserve(h[sub]);
+  for (std::uint64_t k : c)
+    if (((k >> CORRIMIENTO) & (h.size() - 1)) == sub) g.push_back(k);
+  auto it = g.begin() + static_cast<std::ptrdiff_t>(r - antes);
+  std::nth_element(g.begin(), it, g.end());
+  return *it;
+}
+
+// The first walk of fps_resumen: the sum of all frames in order, the key
+// histogram, and per block the running sum at its end and its slowest frame
+// (the larger of 0 and its frames, NaN skipped). Whether every frame is >= 0
+// tells whether the elapsed time only grows, which the graph relies on.
+// The walks are functions of their own so that their accumulators live in
+// registers: in the long function they were kept on the stack (all vector
+// registers are lost across the calls that follow), which put a store and a
+// load into the chain of additions of every frame.
+struct PrimerRecorrido {
+  std::vector<std::uint32_t> h;
+  std::vector<double> fin, mayor;
+  double s;
+  bool creciente;
+};
+[[gnu::noinline]] PrimerRecorrido primer_recorrido(std::span<const double> t) {
   const std::size_t n = t.size();
-  if (n == 0) return std::nullopt;
-  constexpr std::size_t CUBOS = 300;
-  const auto k_de = [n](double parte) {
-    const auto k = static_cast<std::size_t>(std::ceil(parte * static_cast<double>(n)));
-    return std::min(std::max<std::size_t>(k, 1), n);
-  };
-  const std::size_t k1 = k_de(0.01), k01 = k_de(0.001);
-  double s = 0;  // the sum of all frames, in order
-  const auto h = histograma(t, &s);
-  const auto [cm, antes_m] = cubo_de(h, n / 2);
-  const auto [c1, antes1] = cubo_de(h, n - k1);
-  const auto [c01, antes01] = cubo_de(h, n - k01);
-  // One walk gathers the values of the three buckets and sums the values
-  // above the two of the lows. Without branches: which bucket a frame falls
-  // in is close to random, and a mispredicted branch per frame would cost
-  // more than the walk itself. Each list has one spare place that takes the
-  // writes of frames from other buckets.
-  std::vector<std::uint64_t> vm(h[cm] + 1), v1(h[c1] + 1), v01(h[c01] + 1);
-  std::size_t nm = 0, n1 = 0, n01 = 0;
+  const std::size_t bloques = (n + BLOQUE - 1) / BLOQUE;
+  std::vector<double> fin(bloques), mayor(bloques);
+  // Two interleaved counters per bucket, as in histograma().
+  std::vector<std::uint32_t> h(CUBOS_CLAVE, 0), h2(CUBOS_CLAVE, 0);
+  double s = 0;
+  bool creciente = true;
+  for (std::size_t b = 0, i = 0; b < bloques; ++b) {
+    const std::size_t hasta = std::min(i + BLOQUE, n);
+    // Two maxima, for even and odd frames, so that neither waits on the other.
+    double m0 = 0, m1 = 0;
+    bool malo = false;
+    for (; i + 1 < hasta; i += 2) {
+      const double x0 = t[i], x1 = t[i + 1];
+      ++h[clave(x0) >> (64 - BITS)];
+      ++h2[clave(x1) >> (64 - BITS)];
+      s += x0;
+      s += x1;
+      m0 = x0 > m0 ? x0 : m0;
+      m1 = x1 > m1 ? x1 : m1;
+      malo |= !(x0 >= 0) | !(x1 >= 0);
+    }
+    if (i < hasta) {
+      const double x = t[i++];
+      ++h[clave(x) >> (64 - BITS)];
+      s += x;
+      m0 = x > m0 ? x : m0;
+      malo |= !(x >= 0);
+    }
+    fin[b] = s;
+    mayor[b] = m1 > m0 ? m1 : m0;
+    creciente &= !malo;
+  }
+  for (std::size_t c = 0; c < CUBOS_CLAVE; ++c) h[c] += h2[c];
+  return {std::move(h), std::move(fin), std::move(mayor), s, creciente};
+}
+
+// The second walk: the keys of the median's bucket and of the two buckets of
+// the lows, in arrival order, and the sums, in arrival order, of the frames
+// above the buckets of the lows. The walk writes every frame's key into one
+// list and moves on one place only when the frame lies in one of the three
+// buckets: no branch on which bucket (that is close to random and would be
+// mispredicted often) and one write per frame; the short list is split
+// afterwards. The sums do branch, since fewer than 1 % of the frames lie
+// above the 1 % bucket: a branch that is nearly always right costs less than
+// adding zeros, which would chain every frame to the one before.
+struct Reunidos {
+  std::vector<std::uint64_t> mediana, low1, low01;
+  double arriba1, arriba01;
+};
+[[gnu::noinline]] Reunidos reunir(std::span<const double> t, std::array<std::uint64_t, 3> cubos,
+                                  std::array<std::size_t, 3> tamanos) {
+  const auto [cm, c1, c01] = cubos;
+  std::vector<std::uint64_t> juntos(tamanos[0] + tamanos[1] + tamanos[2] + 1);
+  std::size_t nj = 0;
   double arriba1 = 0, arriba01 = 0;
   for (double x : t) {
     const auto k = clave(x);
+    const auto cubo = k >> (64 - BITS);
+    juntos[nj] = k;
+    nj += (cubo == cm) | (cubo == c1) | (cubo == c01);
+    if (cubo > c1) {
+      arriba1 += x;
+      if (cubo > c01) arriba01 += x;  // c01 >= c1: the 0.1 % are among the 1 %
+    }
+  }
+  // The split, without branches again: each list has one spare place.
+  std::vector<std::uint64_t> vm(tamanos[0] + 1), v1(tamanos[1] + 1), v01(tamanos[2] + 1);
+  std::size_t nm = 0, n1 = 0, n01 = 0;
+  for (std::size_t i = 0; i < nj; ++i) {
+    const auto k = juntos[i];
     const auto cubo = k >> (64 - BITS);
     vm[nm] = k;
     nm += cubo == cm;
@@ -230,12 +337,32 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
     n1 += cubo == c1;
     v01[n01] = k;
     n01 += cubo == c01;
-    arriba1 += cubo > c1 ? x : 0.0;
-    arriba01 += cubo > c01 ? x : 0.0;
   }
   vm.pop_back();
   v1.pop_back();
   v01.pop_back();
+  return {std::move(vm), std::move(v1), std::move(v01), arriba1, arriba01};
+}
+
+}  // namespace
+
+std::optional<Resumen> fps_resumen(std::span<const double> t) {
+  const std::size_t n = t.size();
+  if (n == 0) return std::nullopt;
+  const auto k_de = [n](double parte) {
+    const auto k = static_cast<std::size_t>(std::ceil(parte * static_cast<double>(n)));
+    return std::min(std::max<std::size_t>(k, 1), n);
+  };
+  const std::size_t k1 = k_de(0.01), k01 = k_de(0.001);
+
+  const auto [h, fin, mayor, s, creciente] = primer_recorrido(t);
+  const std::size_t bloques = fin.size();
+  const auto [cm, antes_m] = cubo_de(h, n / 2);
+  const auto [c1, antes1] = cubo_de(h, n - k1);
+  const auto [c01, antes01] = cubo_de(h, n - k01);
+  auto [vm, v1, v01, arriba1, arriba01] = reunir(t, {cm, c1, c01}, {h[cm], h[c1], h[c01]});
+  // Inside a bucket of the lows: the largest ones that make up k, selected
+  // and summed as fps_estadisticas does, so that both give the same bits.
   const auto completar = [](std::vector<std::uint64_t>& c, std::size_t faltan) {
     if (faltan == 0) return 0.0;
     auto desde = c.end() - static_cast<std::ptrdiff_t>(faltan);
@@ -249,56 +376,73 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
   const double lentos01 = arriba01 + completar(v01, k01 - (n - antes01 - h[c01]));
   r.estadisticas = {static_cast<double>(n) * 1000.0 / s, 1000.0 / (lentos1 / static_cast<double>(k1)),
                     1000.0 / (lentos01 / static_cast<double>(k01))};
-  auto med = vm.begin() + static_cast<std::ptrdiff_t>(n / 2 - antes_m);
-  std::nth_element(vm.begin(), med, vm.end());
-  const double m = de_clave(*med);
+  // The median is the value at index n / 2 of the increasing order.
+  const double m = de_clave(rango_en_cubo(vm, n / 2 - antes_m));
   r.tirones.mediana = m;
+
+  // The running sum at the start of block b, recomputed from the one the
+  // first walk kept in the same order of additions, so the same bits.
+  const auto inicio = [&](std::size_t b) { return b == 0 ? 0.0 : fin[b - 1]; };
+
+  // Stutters: only blocks whose slowest frame is above the threshold can
+  // hold one (the block maximum is at least 0, so a negative threshold
+  // visits every block); inside them the cumulative time after each frame
+  // is rebuilt from the block's start.
   const double umbral = std::max(m + 8.0, 2.5 * m);
-  // One walk: the elapsed time before each frame places it in the graph,
-  // the time after it (the same running sum) measures the stutters.
-  const bool con_grafico = s > 0;
-  std::vector<float> cubos(con_grafico ? CUBOS : 0, 0.0f);
-  std::size_t actual = 0;
-  float maximo = 0.0f;
-  double limite = -1;
-  bool creciente = true;
-  double transcurrido = 0, previo = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = t[i];
-    if (con_grafico) {
-      if (!creciente || !(transcurrido < limite)) {
-        const double pos = std::floor(transcurrido / s * static_cast<double>(CUBOS));
-        std::size_t b = 0;
-        if (pos > 0) b = pos >= static_cast<double>(CUBOS - 1) ? CUBOS - 1 : static_cast<std::size_t>(pos);
-        if (b != actual) {
-          cubos[actual] = maximo;
-          actual = b;
-          maximo = cubos[b];
-        }
-        limite = b + 1 < CUBOS ? static_cast<double>(b + 1) * s / static_cast<double>(CUBOS) * (1 - 1e-9)
-                               : std::numeric_limits<double>::infinity();
+  auto& posiciones = r.tirones.posiciones;
+  double previo = 0;
+  for (std::size_t b = 0; b < bloques; ++b) {
+    if (!(mayor[b] > umbral)) continue;
+    double acumulado = inicio(b);
+    for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, n); i < hasta; ++i) {
+      acumulado += t[i];
+      if (!(t[i] > umbral)) continue;
+      if (!posiciones.empty() && acumulado - previo < 300.0) {
+        // Within 300 ms of the previous stutter: one entry, the worst of the run.
+        if (t[i] > t[posiciones.back()]) posiciones.back() = i;
+      } else {
+        posiciones.push_back(i);
       }
-      const float v = static_cast<float>(x);
-      if (v > maximo) maximo = v;
-      if (!(x >= 0)) creciente = false;
+      previo = acumulado;
     }
-    transcurrido += x;
-    if (!(x > umbral)) continue;
-    auto& pos = r.tirones.posiciones;
-    if (!pos.empty() && transcurrido - previo < 300.0) {
-      if (x > t[pos.back()]) pos.back() = i;
-    } else {
-      pos.push_back(i);
-    }
-    previo = transcurrido;
   }
-  if (con_grafico) {
-    cubos[actual] = maximo;
-    for (std::size_t i = 1; i < CUBOS; ++i)
+
+  // Graph: each bucket keeps the slowest frame that began in it.
+  if (s > 0) {
+    std::vector<float> cubos(CUBOS_GRAFICO, 0.0f);
+    if (creciente) {
+      // The elapsed time only grows, so the bucket of a frame never falls:
+      // when the frame after a block begins in the bucket of the block's
+      // first frame, the whole block lies in it and its maximum is enough.
+      // Only the few blocks that cross a boundary go frame by frame.
+      std::size_t primero = 0;  // the bucket of the block's first frame
+      for (std::size_t b = 0; b < bloques; ++b) {
+        const std::size_t siguiente = cubo_grafico(fin[b], s);
+        if (siguiente == primero) {
+          subir(cubos[primero], mayor[b]);
+          continue;
+        }
+        double e = inicio(b);
+        for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, n); i < hasta; ++i) {
+          subir(cubos[cubo_grafico(e, s)], t[i]);
+          e += t[i];
+        }
+        primero = siguiente;
+      }
+    } else {
+      // A negative or NaN frame: the elapsed time may go back, every frame
+      // computes its bucket.
+      double e = 0;
+      for (double x : t) {
+        subir(cubos[cubo_grafico(e, s)], x);
+        e += x;
+      }
+    }
+    for (std::size_t i = 1; i < CUBOS_GRAFICO; ++i)
       if (cubos[i] == 0.0f) cubos[i] = cubos[i - 1];
     for (float& v : cubos) v = std::round(v * 10.0f) / 10.0f;
+    r.grafico = std::move(cubos);
   }
-  r.grafico = std::move(cubos);
   return r;
 }
 
