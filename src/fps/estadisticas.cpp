@@ -244,10 +244,74 @@ std::uint64_t rango_en_cubo(std::span<const std::uint64_t> c, std::size_t r) {
   return *it;
 }
 
+// The keys that the selections need, gathered during a walk: those of the
+// buckets from `mediana_desde` to `mediana_hasta` (where the median's bucket
+// should be) and those of every bucket from `lentos_desde` up (where the
+// buckets of the lows should be, and all frames above them, whose sum the
+// lows need in arrival order).
+struct Rangos {
+  std::uint64_t mediana_desde, mediana_hasta, lentos_desde;
+  bool cubren(std::uint64_t cm, std::uint64_t c1) const {
+    return mediana_desde <= cm && cm <= mediana_hasta && lentos_desde <= c1;
+  }
+};
+
+// Without branches: the bucket of a frame is close to random, a branch on it
+// would be mispredicted often. The key is written at the end of the list
+// always and the end moves on only for the frames wanted.
+struct Reunion {
+  Rangos r;
+  std::vector<std::uint64_t> claves;
+  std::size_t cuantas = 0;
+  void tomar(std::uint64_t k) {
+    const auto cubo = k >> (64 - BITS);
+    claves[cuantas] = k;
+    cuantas += (cubo - r.mediana_desde <= r.mediana_hasta - r.mediana_desde) | (cubo >= r.lentos_desde);
+  }
+  // Room for the next m writes.
+  void lugar(std::size_t m) {
+    if (claves.size() < cuantas + m) claves.resize(std::max(claves.size() * 2, cuantas + m));
+  }
+};
+
+// Where the buckets of the median and of the 1 % low will fall, guessed from
+// every 64th frame: the sample's ranks, widened by five standard deviations
+// of a sample quantile (and a few more), so the guess nearly always holds;
+// when it does not, fps_resumen walks the frames again with the true
+// buckets. Small measurements gather everything.
+Rangos adivinar(std::span<const double> t, std::size_t k1) {
+  constexpr std::size_t PASO = 64;
+  const std::size_t m = t.size() / PASO;
+  if (m < 256) return {0, CUBOS_CLAVE - 1, 0};
+  std::vector<std::uint64_t> muestra(m);
+  for (std::size_t i = 0; i < m; ++i) muestra[i] = clave(t[i * PASO]);
+  const auto holgura = [m](double p) {
+    return static_cast<std::size_t>(5.0 * std::sqrt(static_cast<double>(m) * p * (1 - p))) + 4;
+  };
+  const double p1 = static_cast<double>(k1) / static_cast<double>(t.size());
+  const std::size_t arriba1 = static_cast<std::size_t>(std::ceil(p1 * static_cast<double>(m))) + holgura(p1);
+  const std::size_t r_lentos = arriba1 < m ? m - arriba1 : 0;
+  const std::size_t r_hasta = std::min(m - 1, m / 2 + holgura(0.5));
+  const std::size_t r_desde = m / 2 > holgura(0.5) ? m / 2 - holgura(0.5) : 0;
+  // Three selections, each inside the part below the one before.
+  auto fin = muestra.end();
+  const auto elegir = [&](std::size_t r) {
+    auto it = muestra.begin() + static_cast<std::ptrdiff_t>(r);
+    std::nth_element(muestra.begin(), it, fin);
+    fin = it + 1;
+    return *it >> (64 - BITS);
+  };
+  const auto lentos = elegir(r_lentos), hasta = elegir(std::min(r_hasta, r_lentos)),
+             desde = elegir(std::min(r_desde, r_hasta));
+  return {desde, hasta, lentos};
+}
+
 // The first walk of fps_resumen: the sum of all frames in order, the key
-// histogram, and per block the running sum at its end and its slowest frame
-// (the larger of 0 and its frames, NaN skipped). Whether every frame is >= 0
-// tells whether the elapsed time only grows, which the graph relies on.
+// histogram, the keys of the guessed buckets, and per block the running sum
+// at its end and its slowest frame (the larger of 0 and its frames, NaN
+// skipped). Whether every frame is >= 0 tells whether the elapsed time only
+// grows, which the graph relies on. The sum is one chain of additions in
+// order, the floor of this walk; the rest fits in its shadow.
 // The walks are functions of their own so that their accumulators live in
 // registers: in the long function they were kept on the stack (all vector
 // registers are lost across the calls that follow), which put a store and a
@@ -255,26 +319,32 @@ std::uint64_t rango_en_cubo(std::span<const std::uint64_t> c, std::size_t r) {
 struct PrimerRecorrido {
   std::vector<std::uint32_t> h;
   std::vector<double> fin, mayor;
+  Reunion reunion;
   double s;
   bool creciente;
 };
-[[gnu::noinline]] PrimerRecorrido primer_recorrido(std::span<const double> t) {
+[[gnu::noinline]] PrimerRecorrido primer_recorrido(std::span<const double> t, Rangos rangos) {
   const std::size_t n = t.size();
   const std::size_t bloques = (n + BLOQUE - 1) / BLOQUE;
   std::vector<double> fin(bloques), mayor(bloques);
   // Two interleaved counters per bucket, as in histograma().
   std::vector<std::uint32_t> h(CUBOS_CLAVE, 0), h2(CUBOS_CLAVE, 0);
+  Reunion reunion{rangos, std::vector<std::uint64_t>(n / 8 + BLOQUE)};
   double s = 0;
   bool creciente = true;
   for (std::size_t b = 0, i = 0; b < bloques; ++b) {
     const std::size_t hasta = std::min(i + BLOQUE, n);
+    reunion.lugar(BLOQUE);
     // Two maxima, for even and odd frames, so that neither waits on the other.
     double m0 = 0, m1 = 0;
     bool malo = false;
     for (; i + 1 < hasta; i += 2) {
       const double x0 = t[i], x1 = t[i + 1];
-      ++h[clave(x0) >> (64 - BITS)];
-      ++h2[clave(x1) >> (64 - BITS)];
+      const auto k0 = clave(x0), k1 = clave(x1);
+      ++h[k0 >> (64 - BITS)];
+      ++h2[k1 >> (64 - BITS)];
+      reunion.tomar(k0);
+      reunion.tomar(k1);
       s += x0;
       s += x1;
       m0 = x0 > m0 ? x0 : m0;
@@ -283,7 +353,9 @@ struct PrimerRecorrido {
     }
     if (i < hasta) {
       const double x = t[i++];
-      ++h[clave(x) >> (64 - BITS)];
+      const auto k = clave(x);
+      ++h[k >> (64 - BITS)];
+      reunion.tomar(k);
       s += x;
       m0 = x > m0 ? x : m0;
       malo |= !(x >= 0);
@@ -293,43 +365,33 @@ struct PrimerRecorrido {
     creciente &= !malo;
   }
   for (std::size_t c = 0; c < CUBOS_CLAVE; ++c) h[c] += h2[c];
-  return {std::move(h), std::move(fin), std::move(mayor), s, creciente};
+  return {std::move(h), std::move(fin), std::move(mayor), std::move(reunion), s, creciente};
 }
 
-// The second walk: the keys of the median's bucket and of the two buckets of
-// the lows, in arrival order, and the sums, in arrival order, of the frames
-// above the buckets of the lows. The walk writes every frame's key into one
-// list and moves on one place only when the frame lies in one of the three
-// buckets: no branch on which bucket (that is close to random and would be
-// mispredicted often) and one write per frame; the short list is split
-// afterwards. The sums do branch, since fewer than 1 % of the frames lie
+// When the guess missed: a walk that gathers the true buckets.
+[[gnu::noinline]] Reunion reunir(std::span<const double> t, Rangos rangos) {
+  Reunion reunion{rangos, std::vector<std::uint64_t>(t.size() + 1)};
+  for (double x : t) reunion.tomar(clave(x));
+  return reunion;
+}
+
+// From the gathered keys, in arrival order: the keys of the median's bucket
+// and of the two buckets of the lows, and the sums of the frames above the
+// buckets of the lows. The split has no branches either (each list has one
+// spare place); the sums do branch, since fewer than 1 % of the frames lie
 // above the 1 % bucket: a branch that is nearly always right costs less than
-// adding zeros, which would chain every frame to the one before.
+// adding zeros, which would chain every key to the one before.
 struct Reunidos {
   std::vector<std::uint64_t> mediana, low1, low01;
   double arriba1, arriba01;
 };
-[[gnu::noinline]] Reunidos reunir(std::span<const double> t, std::array<std::uint64_t, 3> cubos,
-                                  std::array<std::size_t, 3> tamanos) {
+Reunidos separar(std::span<const std::uint64_t> claves, std::array<std::uint64_t, 3> cubos,
+                 std::array<std::size_t, 3> tamanos) {
   const auto [cm, c1, c01] = cubos;
-  std::vector<std::uint64_t> juntos(tamanos[0] + tamanos[1] + tamanos[2] + 1);
-  std::size_t nj = 0;
-  double arriba1 = 0, arriba01 = 0;
-  for (double x : t) {
-    const auto k = clave(x);
-    const auto cubo = k >> (64 - BITS);
-    juntos[nj] = k;
-    nj += (cubo == cm) | (cubo == c1) | (cubo == c01);
-    if (cubo > c1) {
-      arriba1 += x;
-      if (cubo > c01) arriba01 += x;  // c01 >= c1: the 0.1 % are among the 1 %
-    }
-  }
-  // The split, without branches again: each list has one spare place.
   std::vector<std::uint64_t> vm(tamanos[0] + 1), v1(tamanos[1] + 1), v01(tamanos[2] + 1);
   std::size_t nm = 0, n1 = 0, n01 = 0;
-  for (std::size_t i = 0; i < nj; ++i) {
-    const auto k = juntos[i];
+  double arriba1 = 0, arriba01 = 0;
+  for (const std::uint64_t k : claves) {
     const auto cubo = k >> (64 - BITS);
     vm[nm] = k;
     nm += cubo == cm;
@@ -337,11 +399,80 @@ struct Reunidos {
     n1 += cubo == c1;
     v01[n01] = k;
     n01 += cubo == c01;
+    if (cubo > c1) {
+      arriba1 += de_clave(k);
+      if (cubo > c01) arriba01 += de_clave(k);  // c01 >= c1: the 0.1 % are among the 1 %
+    }
   }
   vm.pop_back();
   v1.pop_back();
   v01.pop_back();
   return {std::move(vm), std::move(v1), std::move(v01), arriba1, arriba01};
+}
+
+// Stutters: only blocks whose slowest frame is above the threshold can hold
+// one (the block maximum is at least 0, so a negative threshold visits every
+// block); inside them the cumulative time after each frame is rebuilt from
+// the running sum at the block's start with the same additions in the same
+// order as the first walk, so it has the same bits.
+[[gnu::noinline]] std::vector<std::size_t> tirones_por_bloques(std::span<const double> t, std::span<const double> fin,
+                                                               std::span<const double> mayor, double umbral) {
+  std::vector<std::size_t> posiciones;
+  double previo = 0;
+  for (std::size_t b = 0; b < fin.size(); ++b) {
+    if (!(mayor[b] > umbral)) continue;
+    double acumulado = b == 0 ? 0.0 : fin[b - 1];
+    for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, t.size()); i < hasta; ++i) {
+      acumulado += t[i];
+      if (!(t[i] > umbral)) continue;
+      if (!posiciones.empty() && acumulado - previo < 300.0) {
+        // Within 300 ms of the previous stutter: one entry, the worst of the run.
+        if (t[i] > t[posiciones.back()]) posiciones.back() = i;
+      } else {
+        posiciones.push_back(i);
+      }
+      previo = acumulado;
+    }
+  }
+  return posiciones;
+}
+
+// The graph (s > 0): each bucket keeps the slowest frame that began in it.
+[[gnu::noinline]] std::vector<float> grafico_por_bloques(std::span<const double> t, std::span<const double> fin,
+                                                         std::span<const double> mayor, double s, bool creciente) {
+  std::vector<float> cubos(CUBOS_GRAFICO, 0.0f);
+  if (creciente) {
+    // The elapsed time only grows, so the bucket of a frame never falls:
+    // when the frame after a block begins in the bucket of the block's
+    // first frame, the whole block lies in it and its maximum is enough.
+    // Only the few blocks that cross a boundary go frame by frame.
+    std::size_t primero = 0;  // the bucket of the block's first frame
+    for (std::size_t b = 0; b < fin.size(); ++b) {
+      const std::size_t siguiente = cubo_grafico(fin[b], s);
+      if (siguiente == primero) {
+        subir(cubos[primero], mayor[b]);
+        continue;
+      }
+      double e = b == 0 ? 0.0 : fin[b - 1];
+      for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, t.size()); i < hasta; ++i) {
+        subir(cubos[cubo_grafico(e, s)], t[i]);
+        e += t[i];
+      }
+      primero = siguiente;
+    }
+  } else {
+    // A negative or NaN frame: the elapsed time may go back, every frame
+    // computes its bucket.
+    double e = 0;
+    for (double x : t) {
+      subir(cubos[cubo_grafico(e, s)], x);
+      e += x;
+    }
+  }
+  for (std::size_t i = 1; i < CUBOS_GRAFICO; ++i)
+    if (cubos[i] == 0.0f) cubos[i] = cubos[i - 1];
+  for (float& v : cubos) v = std::round(v * 10.0f) / 10.0f;
+  return cubos;
 }
 
 }  // namespace
@@ -355,12 +486,13 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
   };
   const std::size_t k1 = k_de(0.01), k01 = k_de(0.001);
 
-  const auto [h, fin, mayor, s, creciente] = primer_recorrido(t);
-  const std::size_t bloques = fin.size();
+  auto [h, fin, mayor, reunion, s, creciente] = primer_recorrido(t, adivinar(t, k1));
   const auto [cm, antes_m] = cubo_de(h, n / 2);
   const auto [c1, antes1] = cubo_de(h, n - k1);
   const auto [c01, antes01] = cubo_de(h, n - k01);
-  auto [vm, v1, v01, arriba1, arriba01] = reunir(t, {cm, c1, c01}, {h[cm], h[c1], h[c01]});
+  if (!reunion.r.cubren(cm, c1)) reunion = reunir(t, {cm, cm, c1});
+  auto [vm, v1, v01, arriba1, arriba01] =
+      separar(std::span(reunion.claves.data(), reunion.cuantas), {cm, c1, c01}, {h[cm], h[c1], h[c01]});
   // Inside a bucket of the lows: the largest ones that make up k, selected
   // and summed as fps_estadisticas does, so that both give the same bits.
   const auto completar = [](std::vector<std::uint64_t>& c, std::size_t faltan) {
@@ -380,69 +512,8 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
   const double m = de_clave(rango_en_cubo(vm, n / 2 - antes_m));
   r.tirones.mediana = m;
 
-  // The running sum at the start of block b, recomputed from the one the
-  // first walk kept in the same order of additions, so the same bits.
-  const auto inicio = [&](std::size_t b) { return b == 0 ? 0.0 : fin[b - 1]; };
-
-  // Stutters: only blocks whose slowest frame is above the threshold can
-  // hold one (the block maximum is at least 0, so a negative threshold
-  // visits every block); inside them the cumulative time after each frame
-  // is rebuilt from the block's start.
-  const double umbral = std::max(m + 8.0, 2.5 * m);
-  auto& posiciones = r.tirones.posiciones;
-  double previo = 0;
-  for (std::size_t b = 0; b < bloques; ++b) {
-    if (!(mayor[b] > umbral)) continue;
-    double acumulado = inicio(b);
-    for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, n); i < hasta; ++i) {
-      acumulado += t[i];
-      if (!(t[i] > umbral)) continue;
-      if (!posiciones.empty() && acumulado - previo < 300.0) {
-        // Within 300 ms of the previous stutter: one entry, the worst of the run.
-        if (t[i] > t[posiciones.back()]) posiciones.back() = i;
-      } else {
-        posiciones.push_back(i);
-      }
-      previo = acumulado;
-    }
-  }
-
-  // Graph: each bucket keeps the slowest frame that began in it.
-  if (s > 0) {
-    std::vector<float> cubos(CUBOS_GRAFICO, 0.0f);
-    if (creciente) {
-      // The elapsed time only grows, so the bucket of a frame never falls:
-      // when the frame after a block begins in the bucket of the block's
-      // first frame, the whole block lies in it and its maximum is enough.
-      // Only the few blocks that cross a boundary go frame by frame.
-      std::size_t primero = 0;  // the bucket of the block's first frame
-      for (std::size_t b = 0; b < bloques; ++b) {
-        const std::size_t siguiente = cubo_grafico(fin[b], s);
-        if (siguiente == primero) {
-          subir(cubos[primero], mayor[b]);
-          continue;
-        }
-        double e = inicio(b);
-        for (std::size_t i = b * BLOQUE, hasta = std::min(i + BLOQUE, n); i < hasta; ++i) {
-          subir(cubos[cubo_grafico(e, s)], t[i]);
-          e += t[i];
-        }
-        primero = siguiente;
-      }
-    } else {
-      // A negative or NaN frame: the elapsed time may go back, every frame
-      // computes its bucket.
-      double e = 0;
-      for (double x : t) {
-        subir(cubos[cubo_grafico(e, s)], x);
-        e += x;
-      }
-    }
-    for (std::size_t i = 1; i < CUBOS_GRAFICO; ++i)
-      if (cubos[i] == 0.0f) cubos[i] = cubos[i - 1];
-    for (float& v : cubos) v = std::round(v * 10.0f) / 10.0f;
-    r.grafico = std::move(cubos);
-  }
+  r.tirones.posiciones = tirones_por_bloques(t, fin, mayor, std::max(m + 8.0, 2.5 * m));
+  if (s > 0) r.grafico = grafico_por_bloques(t, fin, mayor, s, creciente);
   return r;
 }
 
