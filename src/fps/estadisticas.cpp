@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <memory>
 #include <cmath>
 #include <numeric>
 
@@ -224,21 +225,24 @@ void subir(float& cubo, double x) {
   if (v > cubo) cubo = v;
 }
 
-// The value of rank r (0-based, increasing) among keys that share their top
-// BITS bits: a second histogram over the next 11 bits finds the small group
-// that holds it, and only that group is ordered. The keys' order is kept,
-// any exact selection gives the same value.
-std::uint64_t rango_en_cubo(std::span<const std::uint64_t> c, std::size_t r) {
+// The value of rank r (0-based, increasing) among the keys of bucket `cubo`
+// in a gathered list: a second histogram over the next 11 bits finds the
+// small group that holds it, and only that group is ordered. Any exact
+// selection gives the same value.
+std::uint64_t rango_en_cubo(std::span<const std::uint64_t> claves, std::uint64_t cubo, std::size_t r) {
   constexpr unsigned BITS2 = 11;
   constexpr unsigned CORRIMIENTO = 64 - BITS - BITS2;
-  std::vector<std::uint32_t> h(std::size_t{1} << BITS2, 0);
-  for (std::uint64_t k : c) ++h[(k >> CORRIMIENTO) & (h.size() - 1)];
+  constexpr std::uint64_t MASCARA = (std::uint64_t{1} << BITS2) - 1;
+  std::vector<std::uint32_t> h(MASCARA + 1, 0);
+  // Keys of other buckets count as 0 (no branch: which bucket is random).
+  for (std::uint64_t k : claves) h[(k >> CORRIMIENTO) & MASCARA] += (k >> (64 - BITS)) == cubo;
   std::size_t antes = 0, sub = 0;
   while (antes + h[sub] <= r) antes += h[sub++];
+  const std::uint64_t buscado = (cubo << BITS2) | sub;  // the key's top BITS + BITS2 bits
   std::vector<std::uint64_t> g;
   g.reserve(h[sub]);
-  for (std::uint64_t k : c)
-    if (((k >> CORRIMIENTO) & (h.size() - 1)) == sub) g.push_back(k);
+  for (std::uint64_t k : claves)
+    if ((k >> CORRIMIENTO) == buscado) g.push_back(k);
   auto it = g.begin() + static_cast<std::ptrdiff_t>(r - antes);
   std::nth_element(g.begin(), it, g.end());
   return *it;
@@ -251,6 +255,7 @@ std::uint64_t rango_en_cubo(std::span<const std::uint64_t> c, std::size_t r) {
 // lows need in arrival order).
 struct Rangos {
   std::uint64_t mediana_desde, mediana_hasta, lentos_desde;
+  std::size_t esperadas;  // about how many frames fall in them
   bool cubren(std::uint64_t cm, std::uint64_t c1) const {
     return mediana_desde <= cm && cm <= mediana_hasta && lentos_desde <= c1;
   }
@@ -260,9 +265,12 @@ struct Rangos {
 // would be mispredicted often. The key is written at the end of the list
 // always and the end moves on only for the frames wanted.
 struct Reunion {
+  explicit Reunion(Rangos rangos) : r(rangos) {}
   Rangos r;
-  std::vector<std::uint64_t> claves;
-  std::size_t cuantas = 0;
+  // Not zeroed: only the places written are touched, so a fresh block of
+  // memory costs the pages it fills and no more.
+  std::unique_ptr<std::uint64_t[]> claves;
+  std::size_t capacidad = 0, cuantas = 0;
   void tomar(std::uint64_t k) {
     const auto cubo = k >> (64 - BITS);
     claves[cuantas] = k;
@@ -270,8 +278,13 @@ struct Reunion {
   }
   // Room for the next m writes.
   void lugar(std::size_t m) {
-    if (claves.size() < cuantas + m) claves.resize(std::max(claves.size() * 2, cuantas + m));
+    if (capacidad >= cuantas + m) return;
+    capacidad = std::max(capacidad * 2, cuantas + m);
+    auto nuevas = std::make_unique_for_overwrite<std::uint64_t[]>(capacidad);
+    std::copy_n(claves.get(), cuantas, nuevas.get());
+    claves = std::move(nuevas);
   }
+  std::span<std::uint64_t> lista() { return {claves.get(), cuantas}; }
 };
 
 // Where the buckets of the median and of the 1 % low will fall, guessed from
@@ -282,7 +295,7 @@ struct Reunion {
 Rangos adivinar(std::span<const double> t, std::size_t k1) {
   constexpr std::size_t PASO = 64;
   const std::size_t m = t.size() / PASO;
-  if (m < 256) return {0, CUBOS_CLAVE - 1, 0};
+  if (m < 256) return {0, CUBOS_CLAVE - 1, 0, t.size()};
   std::vector<std::uint64_t> muestra(m);
   for (std::size_t i = 0; i < m; ++i) muestra[i] = clave(t[i * PASO]);
   const auto holgura = [m](double p) {
@@ -303,7 +316,14 @@ Rangos adivinar(std::span<const double> t, std::size_t k1) {
   };
   const auto lentos = elegir(r_lentos), hasta = elegir(std::min(r_hasta, r_lentos)),
              desde = elegir(std::min(r_desde, r_hasta));
-  return {desde, hasta, lentos};
+  // The list is sized from the sample, with a quarter more: growing it would
+  // copy it and touch fresh memory, and every fresh page costs a fault.
+  std::size_t dentro = 0;
+  for (std::uint64_t k : muestra) {
+    const auto cubo = k >> (64 - BITS);
+    dentro += (cubo - desde <= hasta - desde) | (cubo >= lentos);
+  }
+  return {desde, hasta, lentos, std::min(t.size(), dentro * PASO + dentro * PASO / 4 + 4096)};
 }
 
 // The first walk of fps_resumen: the sum of all frames in order, the key
@@ -329,7 +349,8 @@ struct PrimerRecorrido {
   std::vector<double> fin(bloques), mayor(bloques);
   // Two interleaved counters per bucket, as in histograma().
   std::vector<std::uint32_t> h(CUBOS_CLAVE, 0), h2(CUBOS_CLAVE, 0);
-  Reunion reunion{rangos, std::vector<std::uint64_t>(n / 8 + BLOQUE)};
+  Reunion reunion{rangos};
+  reunion.lugar(rangos.esperadas + BLOQUE);
   double s = 0;
   bool creciente = true;
   for (std::size_t b = 0, i = 0; b < bloques; ++b) {
@@ -370,44 +391,52 @@ struct PrimerRecorrido {
 
 // When the guess missed: a walk that gathers the true buckets.
 [[gnu::noinline]] Reunion reunir(std::span<const double> t, Rangos rangos) {
-  Reunion reunion{rangos, std::vector<std::uint64_t>(t.size() + 1)};
+  Reunion reunion{rangos};
+  reunion.lugar(t.size() + 1);
   for (double x : t) reunion.tomar(clave(x));
   return reunion;
 }
 
-// From the gathered keys, in arrival order: the keys of the median's bucket
-// and of the two buckets of the lows, and the sums of the frames above the
-// buckets of the lows. The split has no branches either (each list has one
-// spare place); the sums do branch, since fewer than 1 % of the frames lie
-// above the 1 % bucket: a branch that is nearly always right costs less than
-// adding zeros, which would chain every key to the one before.
-struct Reunidos {
-  std::vector<std::uint64_t> mediana, low1, low01;
-  double arriba1, arriba01;
+// From the gathered keys, in arrival order: the sums of the frames above the
+// buckets of the lows, and the keys of the 0.1 % bucket. The sums branch,
+// since fewer than 1 % of the frames lie above the 1 % bucket: a branch that
+// is nearly always right costs less than adding zeros, which would chain
+// every key to the one before. The keys are gathered without branches (one
+// spare place takes the writes of keys from other buckets).
+struct Arriba {
+  double arriba1 = 0, arriba01 = 0;
+  std::vector<std::uint64_t> low01;
 };
-Reunidos separar(std::span<const std::uint64_t> claves, std::array<std::uint64_t, 3> cubos,
-                 std::array<std::size_t, 3> tamanos) {
-  const auto [cm, c1, c01] = cubos;
-  std::vector<std::uint64_t> vm(tamanos[0] + 1), v1(tamanos[1] + 1), v01(tamanos[2] + 1);
-  std::size_t nm = 0, n1 = 0, n01 = 0;
+Arriba sumar_arriba(std::span<const std::uint64_t> claves, std::uint64_t c1, std::uint64_t c01, std::size_t en_c01) {
+  Arriba a;
+  a.low01.resize(en_c01 + 1);
+  std::size_t n01 = 0;
   double arriba1 = 0, arriba01 = 0;
   for (const std::uint64_t k : claves) {
     const auto cubo = k >> (64 - BITS);
-    vm[nm] = k;
-    nm += cubo == cm;
-    v1[n1] = k;
-    n1 += cubo == c1;
-    v01[n01] = k;
+    a.low01[n01] = k;
     n01 += cubo == c01;
     if (cubo > c1) {
       arriba1 += de_clave(k);
       if (cubo > c01) arriba01 += de_clave(k);  // c01 >= c1: the 0.1 % are among the 1 %
     }
   }
-  vm.pop_back();
-  v1.pop_back();
-  v01.pop_back();
-  return {std::move(vm), std::move(v1), std::move(v01), arriba1, arriba01};
+  a.low01.pop_back();
+  a.arriba1 = arriba1;
+  a.arriba01 = arriba01;
+  return a;
+}
+
+// The keys of one bucket moved, in their order, to the front of the list
+// (the list is not needed afterwards): no copy of a bucket that may hold a
+// tenth of the frames.
+std::span<std::uint64_t> quedarse_con(std::span<std::uint64_t> claves, std::uint64_t cubo) {
+  std::size_t w = 0;
+  for (const std::uint64_t k : claves) {
+    claves[w] = k;
+    w += (k >> (64 - BITS)) == cubo;
+  }
+  return claves.first(w);
 }
 
 // Stutters: only blocks whose slowest frame is above the threshold can hold
@@ -490,12 +519,14 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
   const auto [cm, antes_m] = cubo_de(h, n / 2);
   const auto [c1, antes1] = cubo_de(h, n - k1);
   const auto [c01, antes01] = cubo_de(h, n - k01);
-  if (!reunion.r.cubren(cm, c1)) reunion = reunir(t, {cm, cm, c1});
-  auto [vm, v1, v01, arriba1, arriba01] =
-      separar(std::span(reunion.claves.data(), reunion.cuantas), {cm, c1, c01}, {h[cm], h[c1], h[c01]});
+  if (!reunion.r.cubren(cm, c1)) reunion = reunir(t, {cm, cm, c1, n});
+  auto [arriba1, arriba01, v01] = sumar_arriba(reunion.lista(), c1, c01, h[c01]);
+  // The median is the value at index n / 2 of the increasing order.
+  const double m = de_clave(rango_en_cubo(reunion.lista(), cm, n / 2 - antes_m));
   // Inside a bucket of the lows: the largest ones that make up k, selected
-  // and summed as fps_estadisticas does, so that both give the same bits.
-  const auto completar = [](std::vector<std::uint64_t>& c, std::size_t faltan) {
+  // and summed as fps_estadisticas does (the same keys in the same order),
+  // so that both give the same bits.
+  const auto completar = [](std::span<std::uint64_t> c, std::size_t faltan) {
     if (faltan == 0) return 0.0;
     auto desde = c.end() - static_cast<std::ptrdiff_t>(faltan);
     std::nth_element(c.begin(), desde, c.end());
@@ -503,13 +534,11 @@ std::optional<Resumen> fps_resumen(std::span<const double> t) {
     for (auto it = desde; it != c.end(); ++it) suma += de_clave(*it);
     return suma;
   };
-  Resumen r;
-  const double lentos1 = arriba1 + completar(v1, k1 - (n - antes1 - h[c1]));
   const double lentos01 = arriba01 + completar(v01, k01 - (n - antes01 - h[c01]));
+  const double lentos1 = arriba1 + completar(quedarse_con(reunion.lista(), c1), k1 - (n - antes1 - h[c1]));
+  Resumen r;
   r.estadisticas = {static_cast<double>(n) * 1000.0 / s, 1000.0 / (lentos1 / static_cast<double>(k1)),
                     1000.0 / (lentos01 / static_cast<double>(k01))};
-  // The median is the value at index n / 2 of the increasing order.
-  const double m = de_clave(rango_en_cubo(vm, n / 2 - antes_m));
   r.tirones.mediana = m;
 
   r.tirones.posiciones = tirones_por_bloques(t, fin, mayor, std::max(m + 8.0, 2.5 * m));
