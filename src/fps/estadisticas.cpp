@@ -331,7 +331,8 @@ Rangos adivinar(std::span<const double> t, std::size_t k1) {
 // at its end and its slowest frame (the larger of 0 and its frames, NaN
 // skipped). Whether every frame is >= 0 tells whether the elapsed time only
 // grows, which the graph relies on. The sum is one chain of additions in
-// order, the floor of this walk; the rest fits in its shadow.
+// order that no reordering may shorten (it must keep its bits); the other
+// work of the walk runs beside it.
 // The walks are functions of their own so that their accumulators live in
 // registers: in the long function they were kept on the stack (all vector
 // registers are lost across the calls that follow), which put a store and a
