@@ -2,9 +2,9 @@
 # The cost of a frame-rate measurement's numbers and of the meter's reading
 # of PresentMon's output, on 600,000 frames: Google Benchmark of the C++ code
 # (bench/fps_bench.cpp) beside numpy on the same frames, with the ratios.
-# Goals: the statistics at least 20 times faster than numpy, the CSV read at
-# 2 million lines per second or more. Then, when it is built, the overlay
-# loop for 60 s with the backend's own CPU. Not a timed test.
+# Goals: the statistics at least 20 times faster than the faster numpy form,
+# the CSV read at 2 million lines per second or more. Then, when it is built,
+# the overlay loop for 60 s with the backend's own CPU. Not a timed test.
 #   bench/fps.sh [segundos de la superposición]     (default 60)
 # Needs a finished `cmake --build --preset linux` and python3-numpy.
 set -euo pipefail
@@ -41,8 +41,11 @@ for nombre in ("numpy-orden", "numpy-seleccion"):
     print("  %s: %.3f ms  ->  C++ es %.1f veces más rápido" % (nombre, v, v / est))
 lps = lec["items_per_second"]
 print("lectura del CSV: %.2f millones de líneas por segundo (%.3f ms por %d líneas)" % (lps / 1e6, ms(lec), n + 1))
-print("metas: estadísticas >= 20x numpy (orden): %s; lectura >= 2 M líneas/s: %s" % (
-    "sí" if float(numpy["numpy-orden"]) / est >= 20 else "no", "sí" if lps >= 2e6 else "no"))
+# The goal is measured against the faster numpy form: beating only the
+# sorting one would flatter the C++ code.
+rapido = min(("numpy-orden", "numpy-seleccion"), key=lambda nombre: float(numpy[nombre]))
+print("metas: estadísticas >= 20x numpy (%s, el más rápido): %s; lectura >= 2 M líneas/s: %s" % (
+    rapido, "sí" if float(numpy[rapido]) / est >= 20 else "no", "sí" if lps >= 2e6 else "no"))
 PY
 
 SUP="$RAIZ/build/linux/tests/superposicion/bench_superposicion"

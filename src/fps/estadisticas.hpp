@@ -40,8 +40,10 @@ Tirones fps_tirones(std::span<const double> t);
 std::vector<float> fps_grafico(std::span<const double> t);
 
 // The three above for one measurement in fewer walks over the frames (one
-// sum, one histogram, one gathering, one walk for the stutters and the
-// graph together); the same values. None for no frames.
+// walk for the sum, the histogram, the gathering of the keys the selections
+// need and per-block sums and maxima; the stutters and the graph then visit
+// only the blocks they need); the same values, bit for bit. None for no
+// frames.
 struct Resumen {
   Estadisticas estadisticas;
   Tirones tirones;

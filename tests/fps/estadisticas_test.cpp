@@ -2,7 +2,9 @@
 // blame of a stutter, as tables of hand-computed cases.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -302,6 +304,55 @@ TEST(Resumen, IgualALasTresFunciones) {
     EXPECT_EQ(r->grafico, fps_grafico(t)) << t.size();
   }
   EXPECT_FALSE(fps_resumen({}));
+}
+
+}  // namespace
+}  // namespace lumo
+
+namespace lumo {
+namespace {
+
+// The fused computation guesses where the median and the lows fall from a
+// sample of every 64th frame; frames that fool the sample (every 64th one
+// slow, or fast), a frame that makes the elapsed time go back and a NaN in a
+// long measurement must still give exactly what the three functions give.
+TEST(Resumen, IgualAunqueLaMuestraEngane) {
+  std::uint64_t x = 987654321;
+  const auto azar = [&x] {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(x >> 11) / 9007199254740992.0;
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<double(std::size_t)> cuadro;
+  };
+  const Caso casos[] = {
+      {"cada 64 uno lento", [&](std::size_t i) { return i % 64 == 0 ? 50 + azar() : 5 + azar(); }},
+      {"cada 64 uno rapido",
+       [&](std::size_t i) { return i % 64 == 0 ? 0.1 : (i % 900 == 1 ? 70.0 : 5 + 10 * azar()); }},
+      {"un cuadro negativo",
+       [&](std::size_t i) { return i == 7000 ? -40.0 : (i % 700 == 5 ? 80.0 : 4 + 12 * azar()); }},
+      {"un NaN", [&](std::size_t i) {
+         return i == 123 ? std::numeric_limits<double>::quiet_NaN() : (i % 500 == 3 ? 60.0 : 6 + azar());
+       }},
+  };
+  for (const auto& c : casos) {
+    std::vector<double> t(40000);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = c.cuadro(i);
+    const auto r = fps_resumen(t);
+    ASSERT_TRUE(r) << c.nombre;
+    // The same bits: a NaN frame makes the sum and the lows NaN in both.
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    const auto e = fps_estadisticas(t);
+    EXPECT_EQ(bits(r->estadisticas.fps), bits(e->fps)) << c.nombre;
+    EXPECT_EQ(bits(r->estadisticas.low1), bits(e->low1)) << c.nombre;
+    EXPECT_EQ(bits(r->estadisticas.low01), bits(e->low01)) << c.nombre;
+    const auto tir = fps_tirones(t);
+    EXPECT_EQ(bits(r->tirones.mediana), bits(tir.mediana)) << c.nombre;
+    EXPECT_EQ(r->tirones.posiciones, tir.posiciones) << c.nombre;
+    EXPECT_FALSE(tir.posiciones.empty()) << c.nombre;
+    EXPECT_EQ(r->grafico, fps_grafico(t)) << c.nombre;
+  }
 }
 
 }  // namespace
