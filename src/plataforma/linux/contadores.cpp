@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "plataforma/archivos.hpp"
+#include "plataforma/linux/archivo_proc.hpp"
 #include "plataforma/linux/estado_cacheado.hpp"
 
 namespace lumo::plataforma {
@@ -75,13 +76,15 @@ std::optional<std::vector<ItemContador>> gpu_leer() {
 }  // namespace
 
 std::optional<TiemposSistema> tiempos_sistema() {
-  std::ifstream f("/proc/stat");
-  std::string linea;
-  if (!f || !std::getline(f, linea) || !linea.starts_with("cpu ")) return std::nullopt;
-  std::istringstream in(linea.substr(4));
-  std::uint64_t v[8] = {};
-  for (auto& x : v)
-    if (!(in >> x)) x = 0;
+  // Read about once a second by the live metrics: kept open. Only the first
+  // line is wanted, though the kernel writes the whole file for any read.
+  static linux_::ArchivoProc stat("/proc/stat");
+  char buf[512];
+  auto texto = stat.leer(buf);
+  if (!texto) return std::nullopt;
+  const auto cpu = linux_::stat_cpu(*texto);
+  if (!cpu) return std::nullopt;
+  const auto& v = *cpu;
   const long hz = ::sysconf(_SC_CLK_TCK);
   if (hz <= 0) return std::nullopt;
   const std::uint64_t a100ns = 10'000'000ULL / static_cast<std::uint64_t>(hz);
