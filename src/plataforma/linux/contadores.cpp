@@ -21,15 +21,21 @@ constexpr std::string_view RUTA_GPU = "\\GPU Engine(*)\\Utilization Percentage";
 
 enum class Clase { zonas, gpu };
 
-Json contadores_simulados() {
-  const auto estado = linux_::estado_cacheado();
-  if (!estado->is_object()) return Json::object();
+const Json& vacio() {
+  static const Json v = Json::object();
+  return v;
+}
+
+// The area "contadores" of the state, read in place (`estado` keeps it alive).
+const Json& contadores_simulados(const std::shared_ptr<const Json>& estado) {
+  if (!estado->is_object()) return vacio();
   auto it = estado->find("contadores");
-  return it != estado->end() && it->is_object() ? *it : Json::object();
+  return it != estado->end() && it->is_object() ? *it : vacio();
 }
 
 std::filesystem::path carpeta_zonas() {
-  const Json c = contadores_simulados();
+  const auto estado = linux_::estado_cacheado();
+  const Json& c = contadores_simulados(estado);
   if (auto it = c.find("zonasCarpeta"); it != c.end() && it->is_string()) return it->get<std::string>();
   return "/sys/class/thermal";
 }
@@ -58,7 +64,8 @@ std::vector<ItemContador> zonas_leer() {
 }
 
 std::optional<std::vector<ItemContador>> gpu_leer() {
-  const Json c = contadores_simulados();
+  const auto estado = linux_::estado_cacheado();
+  const Json& c = contadores_simulados(estado);
   auto it = c.find("gpu");
   if (it == c.end() || !it->is_array()) return std::nullopt;
   std::vector<ItemContador> r;
