@@ -116,5 +116,62 @@ TEST_F(Agrupadas, UnGrupoQueEmpiezaSinArchivoVeLaMaquinaPorDefecto) {
   EXPECT_EQ(cursor_x(), -1);
 }
 
+// The desktop's readers (keys, cursor, foreground window, monitors) keep
+// what they read out of one state: every one of them sees the next state,
+// on every thread.
+TEST_F(Agrupadas, LoQueSeLeyoDelEscritorioSigueCadaCambio) {
+  auto poner_escritorio = [](Json escritorio, Json primer_plano) {
+    auto r = simulado::guardar(Json{{"primerPlano", primer_plano}, {"escritorio", std::move(escritorio)}});
+    ASSERT_TRUE(r) << r.error();
+  };
+  const Json monitores = Json::array({
+      {{"x", 0}, {"y", 0}, {"ancho", 1920}, {"alto", 1080}, {"dispositivo", "\\\\.\\DISPLAY1"}},
+      {{"x", 1920}, {"y", 0}, {"ancho", 2560}, {"alto", 1440}, {"dispositivo", "\\\\.\\DISPLAY2"}, {"ventanas", {77}}},
+  });
+  poner_escritorio({{"teclas", {36}}, {"cursor", {5, 6}}, {"ventana", 77}, {"monitores", monitores}}, 4242);
+  EXPECT_TRUE(plataforma::tecla_abajo(36));
+  EXPECT_FALSE(plataforma::tecla_abajo(9));
+  ASSERT_TRUE(plataforma::cursor_posicion());
+  EXPECT_EQ(*plataforma::cursor_posicion(), (plataforma::Punto{5, 6}));
+  auto fg = plataforma::ventana_primer_plano();
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->ventana, 77u);
+  EXPECT_EQ(fg->pid, 4242u);
+  auto m = plataforma::monitor_de_ventana(77);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, 1920) << "the monitor holding the window";
+  EXPECT_EQ(m->dispositivo, "\\\\.\\DISPLAY2");
+  m = plataforma::monitor_de_ventana(78);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, 0) << "a window on none of them: the first";
+  EXPECT_FALSE(plataforma::monitor_de_ventana(0));
+
+  // Everything changes at once: the next reads see all of it.
+  const Json un_monitor = Json::array({{{"x", -1280}, {"y", 0}, {"ancho", 1280}, {"alto", 1024}, {"ventanas", {90}}}});
+  poner_escritorio({{"teclas", {9, 0x100000000LL + 36}}, {"ventana", 90}, {"monitores", un_monitor}}, 5000);
+  EXPECT_FALSE(plataforma::tecla_abajo(36)) << "a code beyond an int is no key, not 36 cut short";
+  EXPECT_TRUE(plataforma::tecla_abajo(9));
+  EXPECT_FALSE(plataforma::cursor_posicion()) << "no cursor: GetCursorPos fails";
+  fg = plataforma::ventana_primer_plano();
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->ventana, 90u);
+  EXPECT_EQ(fg->pid, 5000u);
+  m = plataforma::monitor_de_ventana(90);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, -1280);
+  EXPECT_EQ(m->dispositivo, "");
+
+  // Another thread reads the same state for itself, and a later change.
+  bool otro_tab = false;
+  std::thread([&] { otro_tab = plataforma::tecla_abajo(9); }).join();
+  EXPECT_TRUE(otro_tab);
+  poner_escritorio({{"monitores", Json::array({{{"x", 1}, {"y", 2}}})}}, nullptr);
+  std::thread([&] { otro_tab = plataforma::tecla_abajo(9); }).join();
+  EXPECT_FALSE(otro_tab);
+  EXPECT_FALSE(plataforma::tecla_abajo(9));
+  EXPECT_FALSE(plataforma::ventana_primer_plano()) << "no foreground window";
+  EXPECT_FALSE(plataforma::monitor_de_ventana(90)) << "a monitor without its size reads as none";
+}
+
 }  // namespace
 }  // namespace lumo::prueba
