@@ -1,14 +1,11 @@
 #include "plataforma/linux/estado_cacheado.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 
@@ -32,13 +29,8 @@ struct Cache {
   ino_t nodo = 0;
   bool existia = false;
   std::shared_ptr<const Json> valor;
-  // The watch on the file's folder; -1 while there is none. `avisa`: the
-  // kernel signals each event it queues there (O_ASYNC), so a quiet watch
-  // needs no system call to be seen quiet; `sin_mirar` counts the reads
-  // that trusted the signal since the queue was last looked at.
+  // The watch on the file's folder; -1 while there is none.
   int vigia = -1;
-  bool avisa = false;
-  int sin_mirar = 0;
 
   void sin_vigia() {
     if (vigia >= 0) ::close(vigia);
@@ -57,38 +49,6 @@ std::string_view nombre_de(std::string_view ruta) {
   return barra == std::string_view::npos ? ruta : ruta.substr(barra + 1);
 }
 
-// Raised by SIGIO: the kernel sends it, while the event that the watch
-// queued is being made (in the writer's own system call when the writer is a
-// thread of this process, which then handles it before that call returns),
-// so a change made before a read has raised it by the time of that read.
-std::atomic<bool> aviso{true};
-
-void al_aviso(int) { aviso.store(true); }
-
-// The handler goes in once, and only where nothing else handles SIGIO; where
-// it cannot, every read looks at the queue itself.
-bool aviso_instalado() {
-  static const bool instalado = [] {
-    struct sigaction actual {};
-    if (::sigaction(SIGIO, nullptr, &actual) != 0) return false;
-    if ((actual.sa_flags & SA_SIGINFO) || actual.sa_handler != SIG_DFL) return false;
-    struct sigaction nueva {};
-    nueva.sa_handler = al_aviso;
-    sigemptyset(&nueva.sa_mask);
-    nueva.sa_flags = SA_RESTART;  // system calls that it interrupts go on
-    return ::sigaction(SIGIO, &nueva, nullptr) == 0;
-  }();
-  return instalado;
-}
-
-// Signal-driven: each event that the watch queues sends SIGIO to this
-// process.
-bool avisar(int fd) {
-  if (!aviso_instalado() || ::fcntl(fd, F_SETOWN, ::getpid()) != 0) return false;
-  const int banderas = ::fcntl(fd, F_GETFL);
-  return banderas >= 0 && ::fcntl(fd, F_SETFL, banderas | O_ASYNC) == 0;
-}
-
 // Watches the folder of the (regular, not linked) state file, or of where it
 // will be; leaves no watch when that cannot be done.
 void vigilar(Cache& c) {
@@ -104,24 +64,12 @@ void vigilar(Cache& c) {
     return;
   }
   c.vigia = fd;
-  c.avisa = avisar(fd);
-  c.sin_mirar = 0;
 }
 
 // Whether the watch saw anything that may have changed the file since the
 // last call (the queue is emptied). A watch that ended (the folder went
 // away) or overflowed answers true and is dropped.
-// With `confiar`, a signal-driven watch whose signal did not come is taken
-// as quiet without a look; still, every 16th such read looks, in case the
-// signal was lost (SIGIO blocked on every thread, or taken over).
-constexpr int MIRAR_CADA = 16;
-
-bool hubo_cambios(Cache& c, bool confiar) {
-  if (confiar && c.avisa && ++c.sin_mirar < MIRAR_CADA && !aviso.load()) return false;
-  c.sin_mirar = 0;
-  // Lowered before the queue is read: an event queued from here on raises it
-  // again for the next read.
-  aviso.store(false);
+bool hubo_cambios(Cache& c) {
   // Asked first without reading: on a quiet watch, the usual case, a poll
   // that answers at once costs a fraction of a read that finds nothing.
   struct pollfd espera {c.vigia, POLLIN, 0};
@@ -177,7 +125,7 @@ std::shared_ptr<const Json> leer() {
   if (!c.ruta) return std::make_shared<const Json>(nullptr);
   struct stat st {};
   if (c.lleno && c.vigia >= 0) {
-    if (!hubo_cambios(c, true)) return c.valor;  // watched and quiet: the file is as it was loaded
+    if (!hubo_cambios(c)) return c.valor;  // watched and quiet: the file is as it was loaded
   } else {
     // Not watched: the file is the same while its inode, size and time are.
     const bool existe = ::stat(c.ruta->c_str(), &st) == 0;
@@ -189,7 +137,7 @@ std::shared_ptr<const Json> leer() {
   // (Re)loading. The watch goes first, so that a change made while the file
   // is read shows on the next call.
   if (c.vigia < 0) vigilar(c);
-  if (c.vigia >= 0) (void)hubo_cambios(c, false);
+  if (c.vigia >= 0) (void)hubo_cambios(c);
   const bool existe = ::stat(c.ruta->c_str(), &st) == 0;
   auto estado = simulado::cargar();
   c.lleno = true;

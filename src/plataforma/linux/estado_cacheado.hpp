@@ -1,11 +1,9 @@
 // The simulated Windows' state for readers that ask many times a second (the
 // overlay's keys and cursor, the live metrics): the parsed file is kept and
-// read again only when it changed. The file's folder is watched (inotify),
-// and the kernel signals (SIGIO) each event it queues there, so a read of an
-// unchanged file makes no system call at all (one read in 16 looks at the
-// watch anyway); without the signal it costs one system call and no path
-// lookup; where the folder cannot be watched, its modification time, size
-// and inode are compared on every read.
+// read again only when it changed. The file's folder is watched (inotify), so
+// a read of an unchanged file costs one system call and no path lookup;
+// where it cannot be watched, its modification time, size and inode are
+// compared on every read.
 #pragma once
 #include <cstdint>
 #include <memory>
