@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -171,6 +172,23 @@ TEST_F(Agrupadas, LoQueSeLeyoDelEscritorioSigueCadaCambio) {
   EXPECT_FALSE(plataforma::tecla_abajo(9));
   EXPECT_FALSE(plataforma::ventana_primer_plano()) << "no foreground window";
   EXPECT_FALSE(plataforma::monitor_de_ventana(90)) << "a monitor without its size reads as none";
+}
+
+// Changes made by another process or another thread show at the next read,
+// after any number of quiet ones.
+TEST_F(Agrupadas, UnCambioDeOtroProcesoODeOtroHiloSeVeEnLaLecturaSiguiente) {
+  poner(1, 60);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(cursor_x(), 1);
+  const std::string orden = "printf '%s' '{\"escritorio\": {\"cursor\": [6, 10]}}' > '" + simulado.string() + "'";
+  ASSERT_EQ(std::system(orden.c_str()), 0);
+  EXPECT_EQ(cursor_x(), 6) << "written by another process";
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(cursor_x(), 6);
+  std::thread([&] { std::ofstream(simulado) << R"({"escritorio": {"cursor": [7, 10]}})"; }).join();
+  EXPECT_EQ(cursor_x(), 7) << "written by another thread";
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(simulado) << "{\"escritorio\": {\"cursor\": [" << 20 + i << ", 10]}}";
+    EXPECT_EQ(cursor_x(), 20 + i) << "one change after another";
+  }
 }
 
 }  // namespace
