@@ -148,6 +148,7 @@ EntornoBucle superposicion_entorno() {
     return m->hz;
   };
   e.medir = superposicion_medir;
+  e.config_generacion = superposicion_config_generacion;
   e.juego_competitivo = competitivo_juego_actual;
   e.juegos_competitivos = competitivo_juegos_superposicion;
   e.piezas = superposicion_piezas();
@@ -167,15 +168,29 @@ void BucleSuperposicion::tab_poner(bool abajo) {
   app_.emitir(ETIQUETA, "superposicion-tab", Json(abajo));
 }
 
+void BucleSuperposicion::config_al_dia() {
+  if (e_.config_generacion) {
+    const auto g = e_.config_generacion();
+    if (cfg_ && g == cfg_generacion_) return;
+    cfg_generacion_ = g;
+  }
+  cfg_ = e_.config();
+  ++cfg_vez_;
+  vk_ = superposicion_tecla_vk(cfg_->tecla);
+  procesos_.clear();
+  for (const auto& j : cfg_->juegos) procesos_.push_back(plataforma::minusculas_unicode(j.proceso));
+}
+
 void BucleSuperposicion::vuelta() {
   // Every reading of this turn looks at the machine once.
   const plataforma::LecturasAgrupadas lecturas;
   const auto ahora = e_.ahora();
-  const ConfigSuperposicion cfg = e_.config();
+  config_al_dia();
+  const ConfigSuperposicion& cfg = *cfg_;
 
   // Show/hide key: one flip per press, and only while a game is in front.
-  if (auto vk = superposicion_tecla_vk(cfg.tecla)) {
-    const bool abajo = e_.tecla_abajo(*vk);
+  if (vk_) {
+    const bool abajo = e_.tecla_abajo(*vk_);
     if (juego_ && abajo && !tecla_abajo_) {
       // An atomic flip: the flag is also cleared by the pass.
       bool v = superposicion_oculta().load();
@@ -204,6 +219,14 @@ void BucleSuperposicion::vuelta() {
   if (ahora - ultimo_pesado_ < ENTRE_PASADAS) return;
   ultimo_pesado_ = ahora;
   pasada(ahora, cfg);
+}
+
+void BucleSuperposicion::juego_poner(std::optional<JuegoConfig> juego) {
+  if (!juego && !juego_) return;
+  juego_ = std::move(juego);
+  quiere_fps_ = juego_ && superposicion_widgets_tiene(*juego_, {"fps"});
+  quiere_red_ = juego_ && superposicion_widgets_tiene(*juego_, {"ping", "servidor", "jitter", "perdida"});
+  evento_juego_ = false;
 }
 
 bool BucleSuperposicion::ventana_crear() {
@@ -259,30 +282,47 @@ void BucleSuperposicion::pasada(Instante ahora, const ConfigSuperposicion& cfg) 
     }
   }
 
-  std::optional<JuegoConfig> juego;
+  // The game: the first entry of the settings for this process, else a
+  // competitive game's or a well-known game's default entry. A pass that
+  // finds the same one as the last keeps it without copying or building it.
+  std::ptrdiff_t indice = -1;
+  std::optional<std::string> visible;
   if (con_ventana && cfg.activo && !nombre_.empty()) {
-    for (const auto& j : cfg.juegos) {
-      if (plataforma::minusculas_unicode(j.proceso) == nombre_) {
-        juego = j;
+    for (std::size_t i = 0; i < procesos_.size(); ++i) {
+      if (procesos_[i] == nombre_) {
+        indice = static_cast<std::ptrdiff_t>(i);
         break;
       }
     }
-    if (!juego && e_.juegos_competitivos) {
-      if (auto c = superposicion_juego_buscar(e_.juegos_competitivos(), nombre_))
-        juego = superposicion_juego_datos(nombre_, c->nombre);
+    if (indice < 0 && e_.juegos_competitivos) {
+      if (auto c = superposicion_juego_buscar(e_.juegos_competitivos(), nombre_)) visible = std::move(c->nombre);
     }
-    if (!juego) {
-      if (auto conocido = superposicion_juego_conocido(nombre_)) juego = superposicion_juego_datos(nombre_, *conocido);
+    if (indice < 0 && !visible) {
+      if (auto conocido = superposicion_juego_conocido(nombre_)) visible = std::string(*conocido);
     }
   }
-  if (!juego) superposicion_oculta().store(false);
-  juego_ = std::move(juego);
+  if (indice >= 0) {
+    if (!juego_ || origen_indice_ != indice || origen_vez_ != cfg_vez_) {
+      juego_poner(cfg.juegos[static_cast<std::size_t>(indice)]);
+      origen_indice_ = indice;
+      origen_vez_ = cfg_vez_;
+    }
+  } else if (visible) {
+    if (!juego_ || origen_indice_ != -1 || origen_visible_ != *visible || juego_->proceso != nombre_) {
+      juego_poner(superposicion_juego_datos(nombre_, *visible));
+      origen_indice_ = -1;
+      origen_visible_ = std::move(*visible);
+    }
+  } else {
+    superposicion_oculta().store(false);
+    juego_poner(std::nullopt);
+  }
 
   // Game-server tracking, also for a competitive session's game while the
   // overlay itself is off; it outlives the game by 20 s (Alt+Tab).
   const bool competitivo = e_.juego_competitivo && !nombre_.empty() && e_.juego_competitivo() == nombre_;
   const bool quiere_servidor =
-      !nombre_.empty() && (competitivo || (juego_ && superposicion_widgets_tiene(*juego_, {"ping", "servidor", "jitter", "perdida"})));
+      !nombre_.empty() && (competitivo || (juego_ && quiere_red_));
   if (quiere_servidor) {
     if (e_.piezas.servidor_iniciar) e_.piezas.servidor_iniciar(pid_, ruta_);
     limite_servidor_ = ahora + GRACIA;
@@ -291,7 +331,7 @@ void BucleSuperposicion::pasada(Instante ahora, const ConfigSuperposicion& cfg) 
     limite_servidor_.reset();
   }
 
-  if (juego_ && superposicion_widgets_tiene(*juego_, {"fps"})) {
+  if (juego_ && quiere_fps_) {
     if (e_.piezas.presentmon_iniciar) e_.piezas.presentmon_iniciar(app_, pid_);
     limite_presentmon_ = ahora + GRACIA;
   } else if (limite_presentmon_ && ahora >= *limite_presentmon_) {
@@ -310,8 +350,12 @@ void BucleSuperposicion::pasada(Instante ahora, const ConfigSuperposicion& cfg) 
 
   if (!mostrada_ || ahora - ultimas_metricas_ >= ENTRE_METRICAS) {
     ultimas_metricas_ = ahora;
-    Json datos = datos_armar();
-    app_.emitir(ETIQUETA, "superposicion", Json{{"juego", juego_evento(*juego_)}, {"datos", std::move(datos)}});
+    if (!evento_juego_) {
+      evento_["juego"] = juego_evento(*juego_);
+      evento_juego_ = true;
+    }
+    evento_["datos"] = datos_armar();
+    app_.emitir(ETIQUETA, "superposicion", evento_);
   }
   mostrada_ = true;
 }

@@ -67,6 +67,10 @@ struct EntornoBucle {
   std::function<std::optional<std::uint32_t>(const std::string& dispositivo)> hz;
   std::function<Json()> medir;
   std::function<ConfigSuperposicion()> config = superposicion_config;
+  // When set, the settings' generation (superposicion_config_generacion):
+  // the loop keeps its copy of the settings and asks `config` again only when
+  // this moved. Unset, it asks every turn.
+  std::function<std::uint64_t()> config_generacion;
   std::function<std::optional<std::string>()> juego_competitivo;
   std::function<std::vector<JuegoSuperposicion>()> juegos_competitivos;
   PiezasSuperposicion piezas;
@@ -83,7 +87,9 @@ class BucleSuperposicion {
 
  private:
   using Instante = std::chrono::steady_clock::time_point;
+  void config_al_dia();
   void pasada(Instante ahora, const ConfigSuperposicion& cfg);
+  void juego_poner(std::optional<JuegoConfig> juego);
   bool ventana_crear();
   std::optional<plataforma::Punto> ventana_ubicar();
   Json datos_armar();
@@ -105,6 +111,26 @@ class BucleSuperposicion {
   std::optional<plataforma::Punto> raton_;
   std::optional<Instante> limite_servidor_;
   std::optional<Instante> limite_presentmon_;
+
+  // The settings as last read and what follows from them: the show/hide
+  // key and each entry's process, lower-cased. `cfg_vez_` counts the reads.
+  std::optional<ConfigSuperposicion> cfg_;
+  std::uint64_t cfg_generacion_ = 0;
+  std::uint64_t cfg_vez_ = 0;
+  std::optional<int> vk_;
+  std::vector<std::string> procesos_;
+  // Where `juego_` came from: the entry of settings read `origen_vez_` at
+  // `origen_indice_`, or (index -1) the default entry for `origen_visible_`.
+  // A pass that resolves the same game keeps it as it is.
+  std::uint64_t origen_vez_ = 0;
+  std::ptrdiff_t origen_indice_ = -1;
+  std::string origen_visible_;
+  // What the game's widgets ask for, and the "superposicion" payload, whose
+  // `juego` is built again only when the game changed.
+  bool quiere_fps_ = false;
+  bool quiere_red_ = false;
+  Json evento_;
+  bool evento_juego_ = false;
 };
 
 // Start-up: loads the settings and starts the loop's thread.

@@ -1,5 +1,6 @@
 #include "superposicion/config.hpp"
 
+#include <atomic>
 #include <mutex>
 
 #include "config/estado.hpp"
@@ -13,6 +14,8 @@ constexpr std::string_view ARCHIVO = "superposicion.json";
 
 std::mutex cerrojo;
 std::optional<ConfigSuperposicion> cache;
+// Moved under the lock, after every change of the cache.
+std::atomic<std::uint64_t> generacion{0};
 
 std::optional<JuegoConfig> juego_de_json(const Json& j) {
   if (!j.is_object()) return std::nullopt;
@@ -139,6 +142,7 @@ void superposicion_cargar() {
   }
   std::lock_guard l(cerrojo);
   cache = std::move(leida);
+  generacion.fetch_add(1, std::memory_order_release);
 }
 
 ConfigSuperposicion superposicion_config() {
@@ -162,12 +166,16 @@ Resultado<void> superposicion_guardar(const Json& config) {
   if (auto r = estado_guardar_texto(ARCHIVO, texto, "No se pudo guardar la superposición: "); !r) return r;
   std::lock_guard l(cerrojo);
   cache = std::move(*c);
+  generacion.fetch_add(1, std::memory_order_release);
   return {};
 }
+
+std::uint64_t superposicion_config_generacion() { return generacion.load(std::memory_order_acquire); }
 
 void superposicion_config_olvidar() {
   std::lock_guard l(cerrojo);
   cache.reset();
+  generacion.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace lumo

@@ -2,6 +2,7 @@
 // show/hide key and one entry per game. The page stores its own layout inside
 // the game entries; every member the backend does not read survives a save.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,6 +47,12 @@ void superposicion_cargar();
 
 // The cached record (the defaults before anything was loaded).
 ConfigSuperposicion superposicion_config();
+
+// Moves whenever the cached record changes (loaded, saved, forgotten): a
+// reader that keeps its own copy clones the record again only when this
+// moved since its copy, and sees every change at its next look. A copy taken
+// after reading this is at least as new as the value read.
+std::uint64_t superposicion_config_generacion();
 
 // The command: the record as JSON.
 JsonOrdenado superposicion_leer();

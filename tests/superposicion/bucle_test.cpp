@@ -49,6 +49,9 @@ struct Escena {
   Monitor monitor{1920, 0, 2560, 1440, "\\\\.\\DISPLAY2"};
   std::optional<std::uint32_t> hz = 144;
   ConfigSuperposicion config;
+  int configs_leidas = 0;
+  // When set, the settings' generation the loop is given.
+  std::optional<std::uint64_t> generacion;
   std::optional<std::string> competitivo;
   std::vector<JuegoSuperposicion> juegos_competitivos;
   std::optional<double> fps;
@@ -85,7 +88,11 @@ class Bucle : public ::testing::Test {
       return Json{{"cpu", 12}, {"gpu", 40}, {"ram", 50}, {"ramUsada", 8.1}, {"ramTotal", 16},
                   {"tempCpu", 61}, {"tempCpuEstado", "ok"}, {"tempGpu", nullptr}};
     };
-    e.config = [this] { return s.config; };
+    e.config = [this] {
+      ++s.configs_leidas;
+      return s.config;
+    };
+    if (s.generacion) e.config_generacion = [this] { return *s.generacion; };
     e.juego_competitivo = [this] { return s.competitivo; };
     e.juegos_competitivos = [this] { return s.juegos_competitivos; };
     e.piezas.presentmon_iniciar = [this](plataforma::Host&, std::uint32_t pid) {
@@ -473,6 +480,81 @@ TEST_F(Bucle, LosingTheGameWhileTabIsDownSendsTabUp) {
   segundos(1);
   EXPECT_EQ(eventos("superposicion-tab"), (std::vector<Json>{true, false}));
   EXPECT_EQ(cuenta("ocultar superposicion"), 1);
+}
+
+TEST_F(Bucle, WithTheSettingsGenerationTheyAreReadAgainOnlyWhenItMoves) {
+  s.generacion = 1;
+  s.config.juegos.push_back(JuegoConfig{"cs2", true, {{"widgets", Json{"cpu"}}, {"x", 0.5}}});
+  juego_al_frente(4242, "C:\\Steam\\cs2.exe");
+  segundos(2);
+  EXPECT_EQ(s.configs_leidas, 1) << "one read for forty turns";
+  EXPECT_EQ(eventos("superposicion").back()["juego"]["x"], 0.5);
+
+  // Changed where the generation does not tell: the loop keeps its copy.
+  s.config.juegos[0].otros["x"] = 0.7;
+  s.config.tecla = "End";
+  segundos(1);
+  EXPECT_EQ(s.configs_leidas, 1);
+  EXPECT_EQ(eventos("superposicion").back()["juego"]["x"], 0.5);
+
+  // Once it moves, the next turn has the new settings: their key and entry.
+  s.generacion = 2;
+  s.teclas.insert(35);  // End
+  turnos(1);
+  s.teclas.erase(35);
+  EXPECT_EQ(s.configs_leidas, 2);
+  EXPECT_TRUE(superposicion_oculta().load());
+  turnos(1);
+  s.teclas.insert(35);
+  turnos(1);
+  s.teclas.erase(35);
+  EXPECT_FALSE(superposicion_oculta().load());
+  host.olvidar();
+  segundos(2);  // payloads come every 1.2 s at most: three passes of 400 ms
+  auto e = eventos("superposicion");
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back()["juego"], (Json{{"proceso", "cs2"}, {"activo", true}, {"widgets", {"cpu"}}, {"x", 0.7}}));
+
+  // An entry gone: the game falls back to the table's default entry.
+  s.config.juegos.clear();
+  s.generacion = 3;
+  host.olvidar();
+  segundos(2);
+  e = eventos("superposicion");
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back()["juego"]["nombre"], "Counter-Strike 2");
+  EXPECT_EQ(e.back()["juego"]["x"], 0.01);
+  EXPECT_EQ(s.configs_leidas, 3);
+}
+
+TEST_F(Bucle, EachGameInTurnIsTheOneInThePayload) {
+  // Switching between games that resolve alike (two default entries, two
+  // entries of the settings) shows each one's own entry, every time.
+  s.generacion = 1;
+  s.config.juegos = {JuegoConfig{"dota2", true, {{"x", 0.3}}}, JuegoConfig{"rustclient", false, {{"x", 0.4}}}};
+  const std::pair<const char*, Json> casos[] = {
+      {"C:\\g\\cs2.exe", "Counter-Strike 2"}, {"C:\\g\\r5apex.exe", "Apex Legends"},
+      {"C:\\g\\r5apex_dx12.exe", "Apex Legends"},  // the same display name, another process
+      {"C:\\g\\dota2.exe", 0.3},             {"C:\\g\\rustclient.exe", 0.4},
+      {"C:\\g\\cs2.exe", "Counter-Strike 2"}, {"C:\\g\\dota2.exe", 0.3},
+  };
+  std::uint32_t pid = 10;
+  for (const auto& [ruta, esperado] : casos) {
+    host.olvidar();
+    juego_al_frente(++pid, ruta);
+    segundos(2);
+    auto e = eventos("superposicion");
+    ASSERT_FALSE(e.empty()) << ruta;
+    const Json& j = e.back()["juego"];
+    if (esperado.is_string()) {
+      EXPECT_EQ(j["nombre"], esperado) << ruta;
+      EXPECT_EQ(j["proceso"], superposicion_proceso_nombre(ruta)) << ruta;
+      EXPECT_EQ(j["x"], 0.01) << ruta;
+    } else {
+      EXPECT_FALSE(j.contains("nombre")) << ruta;
+      EXPECT_EQ(j["x"], esperado) << ruta;
+    }
+  }
 }
 
 TEST(Parada, TheStopWaitsForThePassInProgressAndNoneRunsAfterIt) {

@@ -187,5 +187,27 @@ TEST_F(Config, AFailedWriteKeepsThePreviousSettings) {
   EXPECT_EQ(leido()["tecla"], "End");
 }
 
+// The overlay loop keeps its copy of the settings while their generation
+// stands still: every change of the cache moves it, a refused save does not.
+TEST_F(Config, EveryChangeOfTheCacheMovesItsGeneration) {
+  auto g = superposicion_config_generacion();
+  auto se_movio = [&g] {
+    const auto ahora = superposicion_config_generacion();
+    const bool movio = ahora != g;
+    g = ahora;
+    return movio;
+  };
+  ASSERT_TRUE(superposicion_guardar(Json{{"tecla", "End"}}));
+  EXPECT_TRUE(se_movio()) << "a save";
+  EXPECT_FALSE(superposicion_guardar(Json{{"juegos", {{{"activo", true}}}}}));  // an entry without proceso
+  EXPECT_FALSE(se_movio()) << "a refused save";
+  EXPECT_EQ(superposicion_config().tecla, "End");
+  superposicion_cargar();
+  EXPECT_TRUE(se_movio()) << "a load";
+  superposicion_config_olvidar();
+  EXPECT_TRUE(se_movio()) << "forgotten";
+  EXPECT_FALSE(se_movio()) << "nothing happened";
+}
+
 }  // namespace
 }  // namespace lumo

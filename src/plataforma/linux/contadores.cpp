@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "plataforma/archivos.hpp"
+#include "plataforma/linux/archivo_proc.hpp"
 #include "plataforma/linux/estado_cacheado.hpp"
 
 namespace lumo::plataforma {
@@ -20,15 +21,21 @@ constexpr std::string_view RUTA_GPU = "\\GPU Engine(*)\\Utilization Percentage";
 
 enum class Clase { zonas, gpu };
 
-Json contadores_simulados() {
-  const auto estado = linux_::estado_cacheado();
-  if (!estado->is_object()) return Json::object();
+const Json& vacio() {
+  static const Json v = Json::object();
+  return v;
+}
+
+// The area "contadores" of the state, read in place (`estado` keeps it alive).
+const Json& contadores_simulados(const std::shared_ptr<const Json>& estado) {
+  if (!estado->is_object()) return vacio();
   auto it = estado->find("contadores");
-  return it != estado->end() && it->is_object() ? *it : Json::object();
+  return it != estado->end() && it->is_object() ? *it : vacio();
 }
 
 std::filesystem::path carpeta_zonas() {
-  const Json c = contadores_simulados();
+  const auto estado = linux_::estado_cacheado();
+  const Json& c = contadores_simulados(estado);
   if (auto it = c.find("zonasCarpeta"); it != c.end() && it->is_string()) return it->get<std::string>();
   return "/sys/class/thermal";
 }
@@ -57,7 +64,8 @@ std::vector<ItemContador> zonas_leer() {
 }
 
 std::optional<std::vector<ItemContador>> gpu_leer() {
-  const Json c = contadores_simulados();
+  const auto estado = linux_::estado_cacheado();
+  const Json& c = contadores_simulados(estado);
   auto it = c.find("gpu");
   if (it == c.end() || !it->is_array()) return std::nullopt;
   std::vector<ItemContador> r;
@@ -75,13 +83,15 @@ std::optional<std::vector<ItemContador>> gpu_leer() {
 }  // namespace
 
 std::optional<TiemposSistema> tiempos_sistema() {
-  std::ifstream f("/proc/stat");
-  std::string linea;
-  if (!f || !std::getline(f, linea) || !linea.starts_with("cpu ")) return std::nullopt;
-  std::istringstream in(linea.substr(4));
-  std::uint64_t v[8] = {};
-  for (auto& x : v)
-    if (!(in >> x)) x = 0;
+  // Read about once a second by the live metrics: kept open. Only the first
+  // line is wanted, though the kernel writes the whole file for any read.
+  static linux_::ArchivoProc stat("/proc/stat");
+  char buf[512];
+  auto texto = stat.leer(buf);
+  if (!texto) return std::nullopt;
+  const auto cpu = linux_::stat_cpu(*texto);
+  if (!cpu) return std::nullopt;
+  const auto& v = *cpu;
   const long hz = ::sysconf(_SC_CLK_TCK);
   if (hz <= 0) return std::nullopt;
   const std::uint64_t a100ns = 10'000'000ULL / static_cast<std::uint64_t>(hz);

@@ -1,5 +1,6 @@
 #include "plataforma/linux/estado_cacheado.hpp"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,14 @@ void vigilar(Cache& c) {
 // last call (the queue is emptied). A watch that ended (the folder went
 // away) or overflowed answers true and is dropped.
 bool hubo_cambios(Cache& c) {
+  // Asked first without reading: on a quiet watch, the usual case, a poll
+  // that answers at once costs a fraction of a read that finds nothing.
+  struct pollfd espera {c.vigia, POLLIN, 0};
+  int listos;
+  do {
+    listos = ::poll(&espera, 1, 0);
+  } while (listos < 0 && errno == EINTR);
+  if (listos == 0) return false;
   alignas(struct inotify_event) char buf[4096];
   const std::string_view nombre = nombre_de(*c.ruta);
   bool cambio = false;

@@ -7,49 +7,50 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
+#include <string_view>
+
+#include "plataforma/linux/archivo_proc.hpp"
 
 namespace lumo::plataforma {
 namespace {
 
 constexpr std::uint64_t PAGINA = 4096;
 
-// The "<name>: <n> kB" lines of /proc/meminfo, in bytes.
-std::optional<std::map<std::string, std::uint64_t>> meminfo() {
-  std::ifstream f("/proc/meminfo");
-  if (!f) return std::nullopt;
-  std::map<std::string, std::uint64_t> r;
-  std::string linea;
-  while (std::getline(f, linea)) {
-    std::istringstream s(linea);
-    std::string nombre, unidad;
-    std::uint64_t n = 0;
-    if (!(s >> nombre >> n)) continue;
-    s >> unidad;
-    if (nombre.ends_with(':')) nombre.pop_back();
-    r[nombre] = unidad == "kB" ? n * 1024 : n;
-  }
-  return r;
+// Read about once a second by the live metrics: kept open.
+linux_::ArchivoProc meminfo_archivo("/proc/meminfo");
+
+// /proc/meminfo is about 1.5 KiB.
+template <class F>
+auto con_meminfo(F&& f) -> decltype(f(std::string_view())) {
+  char buf[8192];
+  auto texto = meminfo_archivo.leer(buf);
+  if (!texto) return std::nullopt;
+  return f(*texto);
 }
 
 }  // namespace
 
 std::optional<ListasMemoria> memoria_listas() {
-  auto m = meminfo();
-  if (!m || !m->contains("MemFree")) return std::nullopt;
-  ListasMemoria l;
-  l.paginas_libres = (*m)["MemFree"] / PAGINA;
-  l.espera[0] = ((*m)["Active(file)"] + (*m)["Inactive(file)"]) / PAGINA;
-  return l;
+  return con_meminfo([](std::string_view t) -> std::optional<ListasMemoria> {
+    const auto libre = linux_::meminfo_campo(t, "MemFree");
+    if (!libre) return std::nullopt;
+    ListasMemoria l;
+    l.paginas_libres = *libre / PAGINA;
+    l.espera[0] = (linux_::meminfo_campo(t, "Active(file)").value_or(0) +
+                   linux_::meminfo_campo(t, "Inactive(file)").value_or(0)) /
+                  PAGINA;
+    return l;
+  });
 }
 
 std::optional<EstadoMemoria> memoria_estado() {
-  auto m = meminfo();
-  if (!m || !m->contains("MemTotal")) return std::nullopt;
-  EstadoMemoria e{(*m)["MemTotal"], m->contains("MemAvailable") ? (*m)["MemAvailable"] : (*m)["MemFree"]};
-  return e;
+  return con_meminfo([](std::string_view t) -> std::optional<EstadoMemoria> {
+    const auto total = linux_::meminfo_campo(t, "MemTotal");
+    if (!total) return std::nullopt;
+    auto disponible = linux_::meminfo_campo(t, "MemAvailable");
+    if (!disponible) disponible = linux_::meminfo_campo(t, "MemFree");
+    return EstadoMemoria{*total, disponible.value_or(0)};
+  });
 }
 
 bool memoria_privilegio() { return ::access("/proc/sys/vm/drop_caches", W_OK) == 0; }

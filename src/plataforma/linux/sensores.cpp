@@ -9,17 +9,20 @@
 namespace lumo::plataforma {
 namespace {
 
-Json sensores() {
-  const auto estado = linux_::estado_cacheado();
-  if (!estado->is_object()) return Json::object();
-  auto it = estado->find("sensores");
-  return it != estado->end() && it->is_object() ? *it : Json::object();
+const Json& vacio() {
+  static const Json v = Json::object();
+  return v;
 }
 
-Json sub(const Json& o, const char* clave) {
+// A member object, read in place: no copy of the state for each question.
+const Json& sub(const Json& o, const char* clave) {
+  if (!o.is_object()) return vacio();
   auto it = o.find(clave);
-  return it != o.end() && it->is_object() ? *it : Json::object();
+  return it != o.end() && it->is_object() ? *it : vacio();
 }
+
+// The area "sensores" of the state, which `estado` keeps alive.
+const Json& sensores(const std::shared_ptr<const Json>& estado) { return sub(*estado, "sensores"); }
 
 int entero(const Json& o, const char* clave, int defecto) {
   auto it = o.find(clave);
@@ -39,7 +42,8 @@ constexpr std::string_view MODULO_INTEL = "lumo-pawnio-simulado:intel";
 class NvmlSimulada final : public Nvml {
  public:
   Lectura temperatura() override {
-    const Json n = sub(sensores(), "nvml");
+    const auto estado = linux_::estado_cacheado();
+    const Json& n = sub(sensores(estado), "nvml");
     if (n.empty()) return {999, 0};  // NVML_ERROR_UNKNOWN: the library went away
     return {entero(n, "codigo", 0), static_cast<unsigned>(entero(n, "temperatura", 0))};
   }
@@ -48,7 +52,7 @@ class NvmlSimulada final : public Nvml {
 class PawnioSimulado final : public Pawnio {
  public:
   bool cargar(std::string_view modulo) override {
-    if (booleano(sub(sensores(), "pawnio"), "falloCarga")) return false;
+    if (booleano(sub(sensores(linux_::estado_cacheado()), "pawnio"), "falloCarga")) return false;
     if (modulo == MODULO_AMD || modulo == MODULO_INTEL) {
       cargado_ = std::string(modulo);
       return true;
@@ -60,7 +64,8 @@ class PawnioSimulado final : public Pawnio {
     if (funcion == "ioctl_read_msr" && cargado_ == MODULO_INTEL) tabla = "msr";
     if (funcion == "ioctl_read_smn" && cargado_ == MODULO_AMD) tabla = "smn";
     if (!tabla) return std::nullopt;
-    const Json regs = sub(sub(sensores(), "pawnio"), tabla);
+    const auto estado = linux_::estado_cacheado();
+    const Json& regs = sub(sub(sensores(estado), "pawnio"), tabla);
     auto it = regs.find(std::to_string(arg));
     if (it == regs.end() || !it->is_number_unsigned()) return std::nullopt;
     return it->get<std::uint64_t>();
@@ -73,7 +78,8 @@ class PawnioSimulado final : public Pawnio {
 class MutexSimulado final : public MutexGlobal {
  public:
   Espera esperar(std::uint32_t) override {
-    return booleano(sub(sensores(), "pawnio"), "mutexOcupado") ? Espera::agotado : Espera::obtenido;
+    return booleano(sub(sensores(linux_::estado_cacheado()), "pawnio"), "mutexOcupado") ? Espera::agotado
+                                                                                       : Espera::obtenido;
   }
   void soltar() override {}
 };
@@ -81,7 +87,8 @@ class MutexSimulado final : public MutexGlobal {
 }  // namespace
 
 IdentidadCpu cpu_identidad() {
-  const Json c = sub(sensores(), "cpu");
+  const auto estado = linux_::estado_cacheado();
+  const Json& c = sub(sensores(estado), "cpu");
   if (!c.empty()) {
     IdentidadCpu r;
     if (auto f = c.find("fabricante"); f != c.end() && f->is_string()) r.fabricante = f->get<std::string>();
@@ -93,7 +100,8 @@ IdentidadCpu cpu_identidad() {
 }
 
 std::unique_ptr<Nvml> nvml_abrir() {
-  const Json n = sub(sensores(), "nvml");
+  const auto estado = linux_::estado_cacheado();
+  const Json& n = sub(sensores(estado), "nvml");
   if (n.empty()) return nullptr;
   if (entero(n, "codigoInit", 0) != 0 || entero(n, "codigoDispositivo", 0) != 0) return nullptr;
   return std::make_unique<NvmlSimulada>();
@@ -104,7 +112,8 @@ Resultado<std::string> pawnio_modulo(ModuloPawnio cual) {
 }
 
 AperturaPawnio pawnio_abrir() {
-  const Json p = sub(sensores(), "pawnio");
+  const auto estado = linux_::estado_cacheado();
+  const Json& p = sub(sensores(estado), "pawnio");
   if (!booleano(p, "instalado")) return {nullptr, false};
   if (booleano(p, "denegado")) return {nullptr, true};
   return {std::make_unique<PawnioSimulado>(), false};

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -114,6 +115,80 @@ TEST_F(Agrupadas, UnGrupoQueEmpiezaSinArchivoVeLaMaquinaPorDefecto) {
   EXPECT_EQ(cursor_x(), -1);  // no file: no cursor
   poner(5, 60);
   EXPECT_EQ(cursor_x(), -1);
+}
+
+// The desktop's readers (keys, cursor, foreground window, monitors) keep
+// what they read out of one state: every one of them sees the next state,
+// on every thread.
+TEST_F(Agrupadas, LoQueSeLeyoDelEscritorioSigueCadaCambio) {
+  auto poner_escritorio = [](Json escritorio, Json primer_plano) {
+    auto r = simulado::guardar(Json{{"primerPlano", primer_plano}, {"escritorio", std::move(escritorio)}});
+    ASSERT_TRUE(r) << r.error();
+  };
+  const Json monitores = Json::array({
+      {{"x", 0}, {"y", 0}, {"ancho", 1920}, {"alto", 1080}, {"dispositivo", "\\\\.\\DISPLAY1"}},
+      {{"x", 1920}, {"y", 0}, {"ancho", 2560}, {"alto", 1440}, {"dispositivo", "\\\\.\\DISPLAY2"}, {"ventanas", {77}}},
+  });
+  poner_escritorio({{"teclas", {36}}, {"cursor", {5, 6}}, {"ventana", 77}, {"monitores", monitores}}, 4242);
+  EXPECT_TRUE(plataforma::tecla_abajo(36));
+  EXPECT_FALSE(plataforma::tecla_abajo(9));
+  ASSERT_TRUE(plataforma::cursor_posicion());
+  EXPECT_EQ(*plataforma::cursor_posicion(), (plataforma::Punto{5, 6}));
+  auto fg = plataforma::ventana_primer_plano();
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->ventana, 77u);
+  EXPECT_EQ(fg->pid, 4242u);
+  auto m = plataforma::monitor_de_ventana(77);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, 1920) << "the monitor holding the window";
+  EXPECT_EQ(m->dispositivo, "\\\\.\\DISPLAY2");
+  m = plataforma::monitor_de_ventana(78);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, 0) << "a window on none of them: the first";
+  EXPECT_FALSE(plataforma::monitor_de_ventana(0));
+
+  // Everything changes at once: the next reads see all of it.
+  const Json un_monitor = Json::array({{{"x", -1280}, {"y", 0}, {"ancho", 1280}, {"alto", 1024}, {"ventanas", {90}}}});
+  poner_escritorio({{"teclas", {9, 0x100000000LL + 36}}, {"ventana", 90}, {"monitores", un_monitor}}, 5000);
+  EXPECT_FALSE(plataforma::tecla_abajo(36)) << "a code beyond an int is no key, not 36 cut short";
+  EXPECT_TRUE(plataforma::tecla_abajo(9));
+  EXPECT_FALSE(plataforma::cursor_posicion()) << "no cursor: GetCursorPos fails";
+  fg = plataforma::ventana_primer_plano();
+  ASSERT_TRUE(fg);
+  EXPECT_EQ(fg->ventana, 90u);
+  EXPECT_EQ(fg->pid, 5000u);
+  m = plataforma::monitor_de_ventana(90);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->x, -1280);
+  EXPECT_EQ(m->dispositivo, "");
+
+  // Another thread reads the same state for itself, and a later change.
+  bool otro_tab = false;
+  std::thread([&] { otro_tab = plataforma::tecla_abajo(9); }).join();
+  EXPECT_TRUE(otro_tab);
+  poner_escritorio({{"monitores", Json::array({{{"x", 1}, {"y", 2}}})}}, nullptr);
+  std::thread([&] { otro_tab = plataforma::tecla_abajo(9); }).join();
+  EXPECT_FALSE(otro_tab);
+  EXPECT_FALSE(plataforma::tecla_abajo(9));
+  EXPECT_FALSE(plataforma::ventana_primer_plano()) << "no foreground window";
+  EXPECT_FALSE(plataforma::monitor_de_ventana(90)) << "a monitor without its size reads as none";
+}
+
+// Changes made by another process or another thread show at the next read,
+// after any number of quiet ones.
+TEST_F(Agrupadas, UnCambioDeOtroProcesoODeOtroHiloSeVeEnLaLecturaSiguiente) {
+  poner(1, 60);
+  for (int i = 0; i < 40; ++i) ASSERT_EQ(cursor_x(), 1);
+  const std::string orden = "printf '%s' '{\"escritorio\": {\"cursor\": [6, 10]}}' > '" + simulado.string() + "'";
+  ASSERT_EQ(std::system(orden.c_str()), 0);
+  EXPECT_EQ(cursor_x(), 6) << "written by another process";
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(cursor_x(), 6);
+  std::thread([&] { std::ofstream(simulado) << R"({"escritorio": {"cursor": [7, 10]}})"; }).join();
+  EXPECT_EQ(cursor_x(), 7) << "written by another thread";
+  for (int i = 0; i < 3; ++i) {
+    std::ofstream(simulado) << "{\"escritorio\": {\"cursor\": [" << 20 + i << ", 10]}}";
+    EXPECT_EQ(cursor_x(), 20 + i) << "one change after another";
+  }
 }
 
 }  // namespace
