@@ -244,6 +244,18 @@ TEST_F(Inicio, UnaEntradaQueFallaNoFrenaALasDemas) {
       {{{"tipo", "reg"}, {"ambito", "hkcu"}, {"clave", "Discord"}, {"activar", false}}, "Discord: Lugar desconocido."},
       {{{"tipo", "carpeta"}, {"ambito", "HKLM32"}, {"clave", "x.lnk"}, {"activar", false}}, "x.lnk: Lugar desconocido."},
       {{{"tipo", "servicio"}, {"ambito", "HKLM"}, {"clave", "Spooler"}, {"activar", false}}, "Spooler: Tipo desconocido."},
+      // Task names are taken as names, never as patterns.
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "\\*"}, {"activar", false}}, "\\*: Tarea programada inválida."},
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "\\Microsoft\\Office\\Sincroniza?"}, {"activar", false}},
+       "\\Microsoft\\Office\\Sincroniza?: Tarea programada inválida."},
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "\\Microsoft\\*\\Sincronizar"}, {"activar", false}},
+       "\\Microsoft\\*\\Sincronizar: Tarea programada inválida."},
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "Actualizador"}, {"activar", false}},
+       "Actualizador: Tarea programada inválida."},
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "\\Microsoft\\Office\\"}, {"activar", false}},
+       "\\Microsoft\\Office\\: Tarea programada inválida."},
+      {{{"tipo", "tarea"}, {"ambito", "HKLM"}, {"clave", "\\Actualizado[r]"}, {"activar", true}},
+       "\\Actualizado[r]: No se encontró la tarea \\Actualizado[r]."},
   };
   std::vector<Json> cambios;
   for (const auto& c : casos) cambios.push_back(c.cambio);
@@ -258,6 +270,9 @@ TEST_F(Inicio, UnaEntradaQueFallaNoFrenaALasDemas) {
   // Nothing was written where the refused entries point.
   EXPECT_EQ(valor(kAppx + "\\Empresa.Bloqueada_abc\\Tarea", "State")["valor"], 4);
   EXPECT_TRUE(valor("HKCU\\" + kAprobado + "\\Run", "Discord").is_null());
+  const Json l = listar();
+  EXPECT_EQ(por_id(l, "tarea:HKLM:\\Microsoft\\Office\\Sincronizar")["activo"], true);
+  EXPECT_EQ(por_id(l, "tarea:HKLM:\\Actualizador")["activo"], false);
   ASSERT_EQ(historial_listar().size(), 1u);
 }
 

@@ -59,9 +59,12 @@ foreach ($c in $cambios) {
       Set-ItemProperty -LiteralPath $k -Name State -Value $(if ($activar) { 2 } else { 1 }) -Type DWord
     } elseif ($tipo -ceq 'tarea') {
       $corte = $clave.LastIndexOf('\')
+      if ($corte -lt 0 -or $clave -match '[/:*?"<>|]' -or $clave.EndsWith('\')) { throw 'Tarea programada inválida.' }
       $ruta = $clave.Substring(0, $corte + 1)
       $nombre = $clave.Substring($corte + 1)
-      $t = Get-ScheduledTask -TaskPath $ruta -TaskName $nombre
+      # Compared as names: -TaskPath and -TaskName would read * ? [ ] as patterns.
+      $t = Get-ScheduledTask -ErrorAction Stop | Where-Object { [string]$_.TaskPath -ieq $ruta -and [string]$_.TaskName -ieq $nombre } | Select-Object -First 1
+      if (-not $t) { throw "No se encontró la tarea $clave." }
       $antes = ([string]$t.State -ne 'Disabled')
       if ($activar) { Enable-ScheduledTask -InputObject $t | Out-Null } else { Disable-ScheduledTask -InputObject $t | Out-Null }
     } else {

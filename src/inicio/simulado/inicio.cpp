@@ -83,6 +83,8 @@ Json deshacer(Entorno& e) {
         antes = estado == 2 || estado == 5;
         simulado::reg_poner(e.estado, APPX + "\\" + clave, "State", "DWord", activar ? 2 : 1);
       } else if (tipo == "tarea") {
+        static const std::regex forma("^[^/:*?\"<>|]*\\\\[^\\\\/:*?\"<>|]+$");
+        if (!std::regex_match(clave, forma)) throw Error("Tarea programada inválida.");
         Json& lista = tareas(e.estado);
         auto t = buscar_sin_mayus(lista, clave);
         if (t == lista.end()) throw Error("No se encontró la tarea " + clave + ".");
