@@ -63,7 +63,7 @@ foreach ($c in $cambios) {
       $ruta = $clave.Substring(0, $corte + 1)
       $nombre = $clave.Substring($corte + 1)
       # Compared as names: -TaskPath and -TaskName would read * ? [ ] as patterns.
-      $t = Get-ScheduledTask -ErrorAction Stop | Where-Object { [string]$_.TaskPath -ieq $ruta -and [string]$_.TaskName -ieq $nombre } | Select-Object -First 1
+      $t = Get-ScheduledTask -ErrorAction SilentlyContinue | Where-Object { [string]$_.TaskPath -ieq $ruta -and [string]$_.TaskName -ieq $nombre } | Select-Object -First 1
       if (-not $t) { throw "No se encontró la tarea $clave." }
       $antes = ([string]$t.State -ne 'Disabled')
       if ($activar) { Enable-ScheduledTask -InputObject $t | Out-Null } else { Disable-ScheduledTask -InputObject $t | Out-Null }

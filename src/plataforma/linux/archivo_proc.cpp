@@ -9,28 +9,25 @@
 namespace lumo::plataforma::linux_ {
 
 std::optional<std::string_view> ArchivoProc::leer(std::span<char> buf) {
-  for (int intento = 0; intento < 2; ++intento) {
-    int fd = fd_.load(std::memory_order_acquire);
-    if (fd < 0) {
-      const int nuevo = ::open(ruta_, O_RDONLY | O_CLOEXEC);
-      if (nuevo < 0) return std::nullopt;
-      // Two threads may open it at once: one descriptor stays, the other goes.
-      if (fd_.compare_exchange_strong(fd, nuevo, std::memory_order_acq_rel)) {
-        fd = nuevo;
-      } else {
-        ::close(nuevo);
-      }
+  int fd = fd_.load(std::memory_order_acquire);
+  if (fd < 0) {
+    const int nuevo = ::open(ruta_, O_RDONLY | O_CLOEXEC);
+    if (nuevo < 0) return std::nullopt;
+    // Two threads may open it at once: one descriptor stays, the other goes.
+    if (fd_.compare_exchange_strong(fd, nuevo, std::memory_order_acq_rel)) {
+      fd = nuevo;
+    } else {
+      ::close(nuevo);
     }
-    ssize_t n;
-    do {
-      n = ::pread(fd, buf.data(), buf.size(), 0);
-    } while (n < 0 && errno == EINTR);
-    if (n >= 0) return std::string_view(buf.data(), static_cast<std::size_t>(n));
-    // A descriptor that stopped working is dropped and the file opened anew
-    // once. It stays open otherwise: it is closed only at exit.
-    int viejo = fd;
-    if (fd_.compare_exchange_strong(viejo, -1, std::memory_order_acq_rel)) ::close(fd);
   }
+  ssize_t n;
+  do {
+    n = ::pread(fd, buf.data(), buf.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0) return std::string_view(buf.data(), static_cast<std::size_t>(n));
+  // A failed read answers nothing and keeps the descriptor: another thread
+  // may be reading through it right now, and a descriptor closed under it
+  // could be reused by the kernel for another file. It is closed only at exit.
   return std::nullopt;
 }
 

@@ -16,3 +16,15 @@ it.each([
   ["  ", "archivo"],
   ["a".repeat(300), "a".repeat(200)],
 ])("nombre sugerido de %j", (nombre, esperado) => expect(nombreSugerido(nombre)).toBe(esperado));
+
+// A long name keeps the extension the dialog must answer with.
+it.each([
+  ["a".repeat(300) + ".pow", "pow", "a".repeat(196) + ".pow"],
+  ["Plan v1.2 " + "b".repeat(250) + ".POW", "pow", ("Plan v1.2 " + "b".repeat(250)).slice(0, 196) + ".POW"],
+  ["a".repeat(300), "pow", "a".repeat(200)],
+  ["corto.pow", "pow", "corto.pow"],
+])("nombre sugerido largo de %j con .%s", (nombre, extension, esperado) => {
+  const r = nombreSugerido(nombre, extension);
+  expect(r).toBe(esperado);
+  expect(r.length).toBeLessThanOrEqual(200);
+});
