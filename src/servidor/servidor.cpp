@@ -8,7 +8,6 @@
 // the ping thread start or end (never while the data locks are held).
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -77,11 +76,20 @@ Estado& estado() {
 // The ping target lives with the connection test, which reads it.
 std::atomic<std::uint32_t>& destino() { return servidor_destino(); }
 
+// The ping thread's sleep: false as soon as the stop is asked. It looks at the
+// stop between short slices rather than through a stop callback: with
+// MinGW's threads a stop callback that runs while the sleeping thread leaves
+// its wait could leave that thread blocked for good, and the join of
+// servidor_detener with it (seen under Wine, on a loaded machine).
 bool dormir_real(std::chrono::milliseconds d, std::stop_token parar) {
-  std::mutex m;
-  std::condition_variable_any cv;
-  std::unique_lock l(m);
-  return !cv.wait_for(l, parar, d, [&] { return parar.stop_requested(); });
+  constexpr std::chrono::milliseconds TRAMO{100};
+  const auto fin = std::chrono::steady_clock::now() + d;
+  while (!parar.stop_requested()) {
+    const auto ahora = std::chrono::steady_clock::now();
+    if (ahora >= fin) return true;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(fin - ahora, TRAMO));
+  }
+  return false;
 }
 
 std::optional<std::uint64_t> inicio_real(std::uint32_t pid) {

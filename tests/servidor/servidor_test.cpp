@@ -78,7 +78,16 @@ struct Guion {
       ++durmiendo;
       max_durmiendo = std::max(max_durmiendo, durmiendo);
       cv.notify_all();
-      const bool sigue = cv.wait(l, parar, [&] { return permisos > 0; });
+      // The stop is looked at between short waits, as the real sleep does,
+      // not through a stop callback.
+      bool sigue = true;
+      while (permisos <= 0) {
+        if (parar.stop_requested()) {
+          sigue = false;
+          break;
+        }
+        cv.wait_for(l, std::chrono::milliseconds(5));
+      }
       --durmiendo;
       cv.notify_all();
       if (!sigue) return false;
