@@ -2,6 +2,7 @@
 #include "plataforma/registro_windows.hpp"
 
 #include "plataforma/linux/windows_simulado.hpp"
+#include "plataforma/texto.hpp"
 
 namespace lumo::plataforma {
 namespace {
@@ -16,16 +17,6 @@ const Json* valor(const Json& estado, Colmena colmena, std::string_view clave, s
   return it == v->end() ? nullptr : &*it;
 }
 
-// UTF-16 units of a UTF-8 text: one per scalar value, two above U+FFFF.
-std::size_t unidades_utf16(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) {
-    if ((c & 0xC0) == 0x80) continue;
-    n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
-}
-
 }  // namespace
 
 std::optional<std::string> reg_leer_texto(Colmena colmena, std::string_view clave, std::string_view nombre,
@@ -35,7 +26,7 @@ std::optional<std::string> reg_leer_texto(Colmena colmena, std::string_view clav
   const Json* v = valor(*estado, colmena, clave, nombre, "String");
   if (!v || !v->is_string()) return std::nullopt;
   const std::string& texto = v->get_ref<const std::string&>();
-  if (unidades_utf16(texto) + 1 > max_unidades) return std::nullopt;  // RegGetValueW: ERROR_MORE_DATA
+  if (utf16_largo(texto) + 1 > max_unidades) return std::nullopt;  // RegGetValueW: ERROR_MORE_DATA
   return texto.substr(0, texto.find('\0'));
 }
 
